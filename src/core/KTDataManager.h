@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMutex>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KTSession;
+class KTUserDefaults;
+class KTSecretStore;
+
+// The process-wide application state: the session record, the small persistent settings and
+// the terms date. Every operation is a class method over one shared instance.
+class KTDataManager
+{
+public:
+    using Completion = std::function<void()>;
+
+    // Settings keys, as stored.
+    static const QString kSessionKey;
+    static const QString kAgreedToTermsKey;
+    static const QString kCurrentWeekKey;
+    static const QString kPreviousWeekKey;
+    static const QString kLastUpdatedKey;
+    static const QString kOnboardingShownKey;
+    static const QString kTermsUpdateNotification;
+
+    // Creates the shared instance on the first call (serialised by a lock); later calls return it.
+    static KTDataManager *initialize();
+    static void cleanup();
+
+    static KTUserDefaults &defaults();
+
+    static std::shared_ptr<KTSession> session();
+    static void saveSession();
+    static bool isLoggedIn();
+
+    static QDateTime termsDate();
+    static std::optional<QDateTime> agreedToTerms();
+    static void agreedToTerms(const std::optional<QDateTime> &date);
+    static bool isTermsCompliant();
+
+    static std::optional<QStringList> currentWeek();
+    static void currentWeek(const QStringList &uuids);
+    static std::optional<QStringList> previousWeek();
+    static void previousWeek(const QStringList &uuids);
+
+    static std::optional<QDateTime> lastUpdated();
+    static void lastUpdated(const QDateTime &date);
+
+    static bool onBoardingShown();
+    static void onBoardingShown(bool shown);
+
+    // The recipe sync and the legacy import pass. The catalogue they fill arrives with the
+    // object store and the server layer; until then each finishes at once, on a global queue.
+    static void updateData(Completion completion);
+    static void updateLegacyData(Completion completion);
+
+private:
+    KTDataManager();
+    static KTDataManager &shared();
+    static void storeStringList(const QString &key, const QStringList &uuids);
+    static std::shared_ptr<KTSession> restoreSession(KTUserDefaults &store, KTSecretStore &secrets);
+
+    KTUserDefaults &userDefaults;
+    std::unique_ptr<KTSecretStore> secrets;
+    std::shared_ptr<KTSession> sessionRecord;
+    QDateTime terms;
+};

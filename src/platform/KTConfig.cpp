@@ -1,0 +1,78 @@
+#include "KTConfig.h"
+
+#include "KTLogging.h"
+#include "config.h"
+
+namespace {
+QUrl baseAddress(const char *variable, const char *builtIn, bool requireHttps)
+{
+    const QString override = qEnvironmentVariable(variable);
+    if (override.isEmpty())
+        return QUrl(QString::fromUtf8(builtIn));
+    const QString problem = KTConfig::checkBaseAddress(override, requireHttps);
+    if (problem.isEmpty())
+        return QUrl(override);
+    qCCritical(lcPlatform).noquote() << variable << "ignored:" << problem;
+    return QUrl(QString::fromUtf8(builtIn));
+}
+}
+
+QString KTConfig::checkBaseAddress(const QString &text, bool requireHttps)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("\"%1\" is not an absolute address").arg(text);
+    const QString scheme = url.scheme();
+    if (requireHttps && scheme != QLatin1String("https"))
+        return QStringLiteral("\"%1\" must use https").arg(text);
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return QStringLiteral("\"%1\" must use http or https").arg(text);
+    if (!url.path().endsWith(QLatin1Char('/')) || url.hasQuery() || url.hasFragment())
+        return QStringLiteral("\"%1\" must end in \"/\"").arg(text);
+    return {};
+}
+
+QUrl KTConfig::apiBase()
+{
+    return baseAddress("SAVORLANE_API_BASE", kt::buildconfig::apiBase, true);
+}
+
+QUrl KTConfig::contentBase()
+{
+    return baseAddress("SAVORLANE_CONTENT_BASE", kt::buildconfig::contentBase, false);
+}
+
+QString KTConfig::caFile()
+{
+    return qEnvironmentVariable("SAVORLANE_CA_FILE");
+}
+
+QString KTConfig::backgroundSessionIdentifier()
+{
+    return QString::fromUtf8(kt::buildconfig::backgroundSessionId);
+}
+
+QString KTConfig::analyticsKey()
+{
+    return QString::fromUtf8(kt::buildconfig::analyticsKey);
+}
+
+QString KTConfig::crashReporterKey()
+{
+    return QString::fromUtf8(kt::buildconfig::crashReporterKey);
+}
+
+QString KTConfig::termsDateText()
+{
+    return QString::fromUtf8(kt::buildconfig::termsDate);
+}
+
+QString KTConfig::shortVersion()
+{
+    return QString::fromUtf8(kt::buildconfig::shortVersion);
+}
+
+QString KTConfig::errorDomain()
+{
+    return QString::fromUtf8(kt::buildconfig::errorDomain);
+}

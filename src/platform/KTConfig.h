@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// The deployment settings of this build, each overridable by one environment variable for
+// development (the same in the app and every tool). An override that breaks its rule is
+// reported and ignored, so the application never talks to a half-formed address.
+namespace KTConfig {
+QUrl apiBase();           // SAVORLANE_API_BASE: https, ends in "/"
+QUrl contentBase();       // SAVORLANE_CONTENT_BASE: http or https, ends in "/"
+QString caFile();         // SAVORLANE_CA_FILE: extra PEM certificates to trust, or empty
+QString backgroundSessionIdentifier();
+QString analyticsKey();
+QString crashReporterKey();
+QString termsDateText();  // "Terms and Conditions Date", yyyy-MM-dd
+QString shortVersion();
+QString errorDomain();
+
+// The rule an address override must meet; empty when it is acceptable, else the reason.
+QString checkBaseAddress(const QString &text, bool requireHttps);
+}
