@@ -1,3 +1,16 @@
 import QtQuick
+import QtQuick.Window
+import Savorlane
 
-Item {}
+Window {
+    id: window
+    title: "Savorlane"
+    color: "white"
+    visible: true
+
+    KTMainNavController {
+        objectName: "rootViewController"
+        anchors.fill: parent
+        initialScreen: "KTOnboardingViewController"
+    }
+}

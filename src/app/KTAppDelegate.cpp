@@ -1,0 +1,187 @@
+#include "KTAppDelegate.h"
+
+#include "KTRootNavigation.h"
+#include "core/KTDataManager.h"
+#include "platform/KTAnalytics.h"
+#include "platform/KTConfig.h"
+#include "platform/KTCrashReporter.h"
+#include "platform/KTDispatch.h"
+#include "platform/KTLogging.h"
+
+namespace {
+KTAppDelegate *sharedDelegate = nullptr;
+KTAppDelegate::ServerHooks serverHooks;
+}
+
+void KTAppDelegate::setServerHooks(ServerHooks hooks)
+{
+    serverHooks = std::move(hooks);
+}
+
+KTAppDelegate::KTAppDelegate(KTRootNavigation &navigation)
+    : navigation(navigation)
+{
+    sharedDelegate = this;
+    QObject::connect(&backgroundFetch, &QTimer::timeout, [this] {
+        performFetchWithCompletionHandler([](BackgroundFetchResult result) {
+            qCDebug(lcApp) << "background fetch finished, new data:" << (result == BackgroundFetchResult::NewData);
+        });
+    });
+}
+
+KTAppDelegate::~KTAppDelegate()
+{
+    if (sharedDelegate == this)
+        sharedDelegate = nullptr;
+}
+
+KTAppDelegate *KTAppDelegate::instance()
+{
+    return sharedDelegate;
+}
+
+bool KTAppDelegate::isDev()
+{
+    return sharedDelegate && sharedDelegate->developer;
+}
+
+KTMainScreen *KTAppDelegate::mainViewController() const
+{
+    return navigation.mainViewController();
+}
+
+bool KTAppDelegate::didFinishLaunching()
+{
+    developer = false;
+    KTCrashReporter::start(KTConfig::crashReporterKey());
+    KTCrashReporter::reportPendingCrashes();
+    KTDataManager::initialize();
+    registerForRemoteNotifications(kNotificationTypes);
+    setMinimumBackgroundFetchInterval(kMinimumBackgroundFetchInterval);
+    if (KTDataManager::onBoardingShown())
+        navigation.pushMainViewController(false);
+    else
+        KTDataManager::onBoardingShown(true);
+    KTDispatch::globalAsync(KTDispatch::Priority::Background, [] { KTDataManager::updateLegacyData(nullptr); });
+    return true;
+}
+
+bool KTAppDelegate::shouldSyncOnActivation(ApplicationState state, const std::optional<QDateTime> &lastUpdated,
+                                           const QDateTime &now, bool isDev)
+{
+    if (state == ApplicationState::Active || !lastUpdated)
+        return true;
+    return now > lastUpdated->addSecs(kSyncInterval) || isDev;
+}
+
+void KTAppDelegate::applicationDidBecomeActive(ApplicationState state)
+{
+    auto &analytics = KTAnalytics::shared();
+    analytics.openSession(KTConfig::analyticsKey());
+    analytics.resumeSession();
+    analytics.upload();
+
+    if (!shouldSyncOnActivation(state, KTDataManager::lastUpdated(), QDateTime::currentDateTimeUtc(), developer))
+        return;
+    // The sync finishes on a global queue; the main screen is only touched on the main queue.
+    KTDataManager::updateData([this] {
+        KTDispatch::mainAsync([this] {
+            if (auto *main = mainViewController())
+                main->reload();
+        });
+    });
+}
+
+void KTAppDelegate::applicationWillResignActive()
+{
+    KTAnalytics::shared().closeSession();
+    KTAnalytics::shared().upload();
+}
+
+void KTAppDelegate::applicationDidEnterBackground()
+{
+    KTAnalytics::shared().closeSession();
+    KTAnalytics::shared().upload();
+}
+
+void KTAppDelegate::applicationWillEnterForeground()
+{
+    KTAnalytics::shared().resumeSession();
+    KTAnalytics::shared().upload();
+}
+
+void KTAppDelegate::applicationWillTerminate()
+{
+    backgroundFetch.stop();
+    KTDataManager::cleanup();
+    KTAnalytics::shared().closeSession();
+    KTAnalytics::shared().upload();
+}
+
+QString KTAppDelegate::deviceTokenDescription(const QByteArray &token)
+{
+    QString description = QStringLiteral("<");
+    for (qsizetype offset = 0; offset < token.size(); offset += 4) {
+        if (offset > 0)
+            description += QLatin1Char(' ');
+        description += QString::fromLatin1(token.mid(offset, 4).toHex());
+    }
+    return description + QLatin1Char('>');
+}
+
+QString KTAppDelegate::cleanDeviceToken(const QString &description)
+{
+    qsizetype start = 0;
+    qsizetype end = description.size();
+    const auto isBracket = [](QChar c) { return c == QLatin1Char('<') || c == QLatin1Char('>'); };
+    while (start < end && isBracket(description.at(start)))
+        ++start;
+    while (end > start && isBracket(description.at(end - 1)))
+        --end;
+    return description.mid(start, end - start).remove(QLatin1Char(' '));
+}
+
+void KTAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token)
+{
+    const QString cleaned = cleanDeviceToken(deviceTokenDescription(token));
+    if (!serverHooks.registerDevice) {
+        qCDebug(lcApp) << "device token received before the server layer is available; not registered";
+        return;
+    }
+    serverHooks.registerDevice(cleaned);
+}
+
+void KTAppDelegate::didReceiveRemoteNotification(const QVariantMap &userInfo,
+                                                 const std::function<void(BackgroundFetchResult)> &completion)
+{
+    qCInfo(lcApp) << "Remote Notification userInfo is" << userInfo;
+    if (completion)
+        completion(BackgroundFetchResult::NoData);
+}
+
+void KTAppDelegate::performFetchWithCompletionHandler(std::function<void(BackgroundFetchResult)> completion)
+{
+    // Any error, the report that nothing changed included, means no new data; never a failure.
+    const auto finish = [completion = std::move(completion)](const QString &error) {
+        if (completion)
+            completion(error.isEmpty() ? BackgroundFetchResult::NewData : BackgroundFetchResult::NoData);
+    };
+    if (!serverHooks.checkForUpdate) {
+        finish(QStringLiteral("no server layer"));
+        return;
+    }
+    serverHooks.checkForUpdate(finish);
+}
+
+void KTAppDelegate::registerForRemoteNotifications(int types)
+{
+    // The desktop has no push service: the registration is recorded, and a token arrives only
+    // from the platform layer through didRegisterForRemoteNotificationsWithDeviceToken.
+    notificationTypes = types;
+}
+
+void KTAppDelegate::setMinimumBackgroundFetchInterval(int seconds)
+{
+    // Background fetch is a timer while the application runs.
+    backgroundFetch.start(seconds * 1000);
+}

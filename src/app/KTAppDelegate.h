@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDateTime>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class KTRootNavigation;
+class KTMainScreen;
+
+// The application delegate: brings the process-wide managers up in order, chooses the first
+// screen, decides when the catalogue syncs, and routes the platform's entry points.
+class KTAppDelegate
+{
+public:
+    enum class ApplicationState { Active, Inactive, Background };
+    enum class BackgroundFetchResult { NewData, NoData, Failed };
+    // Notification types registered at launch: badge, sound and alert.
+    static constexpr int kNotificationTypes = 1 | 2 | 4;
+    static constexpr int kMinimumBackgroundFetchInterval = 3600;
+    static constexpr qint64 kSyncInterval = 12 * 60 * 60;
+
+    // What the server layer provides: sending the device token, and the catalogue update check
+    // whose answer is an error text, empty on success.
+    struct ServerHooks {
+        std::function<void(const QString &token)> registerDevice;
+        std::function<void(std::function<void(const QString &error)>)> checkForUpdate;
+    };
+    static void setServerHooks(ServerHooks hooks);
+
+    explicit KTAppDelegate(KTRootNavigation &navigation);
+    ~KTAppDelegate();
+
+    static KTAppDelegate *instance();
+    static bool isDev();
+    void setDev(bool dev) { developer = dev; }
+
+    KTRootNavigation &rootViewController() const { return navigation; }
+    KTMainScreen *mainViewController() const;
+
+    bool didFinishLaunching();
+    void applicationDidBecomeActive(ApplicationState state);
+    void applicationWillResignActive();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    void applicationWillTerminate();
+
+    void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token);
+    void didReceiveRemoteNotification(const QVariantMap &userInfo,
+                                      const std::function<void(BackgroundFetchResult)> &completion);
+    void performFetchWithCompletionHandler(std::function<void(BackgroundFetchResult)> completion);
+
+    int registeredNotificationTypes() const { return notificationTypes; }
+    int backgroundFetchInterval() const { return backgroundFetch.interval() / 1000; }
+
+    // The 12-hour rule: a sync is due unless the application is not active, a last update is
+    // known, it is less than 12 hours old, and the developer flag is off.
+    static bool shouldSyncOnActivation(ApplicationState state, const std::optional<QDateTime> &lastUpdated,
+                                       const QDateTime &now, bool isDev);
+    // The token as the platform describes it: hex groups of four bytes inside angle brackets.
+    static QString deviceTokenDescription(const QByteArray &token);
+    // The description without the brackets at its ends and without any space.
+    static QString cleanDeviceToken(const QString &description);
+
+private:
+    void registerForRemoteNotifications(int types);
+    void setMinimumBackgroundFetchInterval(int seconds);
+
+    KTRootNavigation &navigation;
+    bool developer = false;
+    int notificationTypes = 0;
+    QTimer backgroundFetch;
+};

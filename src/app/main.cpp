@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "KTApplicationShell.h"
+
+int main(int argc, char **argv)
+{
+    return KTApplicationShell::run(argc, argv);
+}

@@ -1,0 +1,190 @@
+#include "KTDataManager.h"
+
+#include "account/KTSession.h"
+#include "platform/KTConfig.h"
+#include "platform/KTDispatch.h"
+#include "platform/KTLogging.h"
+#include "platform/KTNotificationCenter.h"
+#include "platform/KTSecretStore.h"
+#include "platform/KTUserDefaults.h"
+
+#include <QTimeZone>
+
+const QString KTDataManager::kSessionKey = QStringLiteral("session");
+const QString KTDataManager::kAgreedToTermsKey = QStringLiteral("agreedToTerms");
+const QString KTDataManager::kCurrentWeekKey = QStringLiteral("currentWeek");
+const QString KTDataManager::kPreviousWeekKey = QStringLiteral("previousWeek");
+const QString KTDataManager::kLastUpdatedKey = QStringLiteral("lastUpdated");
+const QString KTDataManager::kOnboardingShownKey = QStringLiteral("onboardingShown");
+const QString KTDataManager::kTermsUpdateNotification = QStringLiteral("onTermsUpdate");
+
+namespace {
+const QString kSessionIdSecret = QStringLiteral("session-id");
+
+QMutex instanceLock;
+KTDataManager *instance = nullptr;
+
+// The terms date is a calendar day of the device's own zone, as the release notes give it.
+QDateTime parseTermsDate(const QString &text)
+{
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return QDateTime(day, QTime(0, 0), QTimeZone::systemTimeZone());
+}
+}
+
+KTDataManager::KTDataManager()
+    : userDefaults(KTUserDefaults::standard())
+    , secrets(std::make_unique<KTSecretStore>())
+    , sessionRecord(restoreSession(userDefaults, *secrets))
+    , terms(parseTermsDate(KTConfig::termsDateText()))
+{
+}
+
+KTDataManager *KTDataManager::initialize()
+{
+    QMutexLocker locker(&instanceLock);
+    if (!instance)
+        instance = new KTDataManager();
+    return instance;
+}
+
+KTDataManager &KTDataManager::shared()
+{
+    Q_ASSERT_X(instance, "KTDataManager", "initialize() must run first");
+    return *instance;
+}
+
+std::shared_ptr<KTSession> KTDataManager::restoreSession(KTUserDefaults &store, KTSecretStore &secrets)
+{
+    const QByteArray archive = store.dataForKey(kSessionKey);
+    auto session = archive.isEmpty() ? nullptr : KTSession::fromArchive(archive);
+    if (!session) {
+        if (!archive.isEmpty() || store.contains(kSessionKey))
+            qCWarning(lcData) << "stored session is unreadable; starting signed out";
+        return std::make_shared<KTSession>();
+    }
+    session->ID = secrets.read(kSessionIdSecret);
+    return session;
+}
+
+void KTDataManager::cleanup()
+{
+    // Nothing is held open yet that needs an orderly close: settings are written through.
+}
+
+KTUserDefaults &KTDataManager::defaults()
+{
+    return shared().userDefaults;
+}
+
+std::shared_ptr<KTSession> KTDataManager::session()
+{
+    return shared().sessionRecord;
+}
+
+void KTDataManager::saveSession()
+{
+    auto &self = shared();
+    const auto &id = self.sessionRecord->ID;
+    if (id)
+        self.secrets->write(kSessionIdSecret, *id);
+    else
+        self.secrets->remove(kSessionIdSecret);
+    self.userDefaults.setObject(kSessionKey, self.sessionRecord->archivedData());
+}
+
+bool KTDataManager::isLoggedIn()
+{
+    return session()->isLoggedIn();
+}
+
+QDateTime KTDataManager::termsDate()
+{
+    return shared().terms;
+}
+
+std::optional<QDateTime> KTDataManager::agreedToTerms()
+{
+    return defaults().dateForKey(kAgreedToTermsKey);
+}
+
+void KTDataManager::agreedToTerms(const std::optional<QDateTime> &date)
+{
+    const auto stored = agreedToTerms();
+    if (stored && date && *stored == *date)
+        return;
+    if (date)
+        defaults().setObject(kAgreedToTermsKey, *date);
+    else
+        defaults().removeObject(kAgreedToTermsKey);
+    KTNotificationCenter::defaultCenter().post(kTermsUpdateNotification);
+}
+
+bool KTDataManager::isTermsCompliant()
+{
+    const auto agreed = agreedToTerms();
+    return agreed && *agreed > termsDate();
+}
+
+void KTDataManager::storeStringList(const QString &key, const QStringList &uuids)
+{
+    const auto stored = defaults().stringListForKey(key);
+    if (stored && *stored == uuids)
+        return;
+    defaults().setObject(key, uuids);
+}
+
+std::optional<QStringList> KTDataManager::currentWeek()
+{
+    return defaults().stringListForKey(kCurrentWeekKey);
+}
+
+void KTDataManager::currentWeek(const QStringList &uuids)
+{
+    storeStringList(kCurrentWeekKey, uuids);
+}
+
+std::optional<QStringList> KTDataManager::previousWeek()
+{
+    return defaults().stringListForKey(kPreviousWeekKey);
+}
+
+void KTDataManager::previousWeek(const QStringList &uuids)
+{
+    storeStringList(kPreviousWeekKey, uuids);
+}
+
+std::optional<QDateTime> KTDataManager::lastUpdated()
+{
+    return defaults().dateForKey(kLastUpdatedKey);
+}
+
+void KTDataManager::lastUpdated(const QDateTime &date)
+{
+    const auto stored = lastUpdated();
+    if (stored && *stored == date)
+        return;
+    defaults().setObject(kLastUpdatedKey, date);
+}
+
+bool KTDataManager::onBoardingShown()
+{
+    return defaults().boolForKey(kOnboardingShownKey);
+}
+
+void KTDataManager::onBoardingShown(bool shown)
+{
+    defaults().setObject(kOnboardingShownKey, shown);
+}
+
+void KTDataManager::updateData(Completion completion)
+{
+    if (completion)
+        KTDispatch::globalAsync(KTDispatch::Priority::High, std::move(completion));
+}
+
+void KTDataManager::updateLegacyData(Completion completion)
+{
+    if (completion)
+        KTDispatch::globalAsync(KTDispatch::Priority::High, std::move(completion));
+}

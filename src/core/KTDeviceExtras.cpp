@@ -1,0 +1,8 @@
+#include "KTDeviceExtras.h"
+
+#include "platform/KTIdiom.h"
+
+bool KTDeviceExtras::isDeviceAniPad()
+{
+    return KTDeviceIdiom::current() == KTIdiom::Tablet;
+}

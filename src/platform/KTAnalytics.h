@@ -12,16 +12,20 @@ public:
     static KTAnalytics &shared();
     static QString logPath();
 
+    // Every line carries the key given here; lines before the first session carry an empty one.
     void openSession(const QString &key);
     void resumeSession();
     void closeSession();
+    // There is no analytics server: records how many lines were written since the last upload.
     void upload();
     void tagEvent(const QString &name, const QVariantMap &attributes = {});
     void tagScreen(const QString &name);
 
 private:
-    void append(const QString &kind, const QVariantMap &fields = {});
+    // Writes one line; the caller holds the lock, so lines never interleave.
+    void appendLocked(const QString &kind, const QVariantMap &fields = {});
 
     QMutex lock;
     QString key;
+    qint64 pending = 0;
 };

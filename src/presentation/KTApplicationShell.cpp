@@ -1,0 +1,148 @@
+#include "KTApplicationShell.h"
+
+#include "KTMainNavController.h"
+#include "KTStoryboard.h"
+#include "app/KTAppDelegate.h"
+#include "platform/KTLogging.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QScreen>
+#include <QTextStream>
+
+#include <cstdio>
+
+// The QML module is linked statically into every binary that uses the shell.
+Q_IMPORT_QML_PLUGIN(SavorlanePlugin)
+
+namespace {
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+KTAppDelegate::ApplicationState delegateState(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive: return KTAppDelegate::ApplicationState::Active;
+    case Qt::ApplicationInactive: return KTAppDelegate::ApplicationState::Inactive;
+    case Qt::ApplicationHidden:
+    case Qt::ApplicationSuspended: break;
+    }
+    return KTAppDelegate::ApplicationState::Background;
+}
+
+bool isBackground(Qt::ApplicationState state)
+{
+    return state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
+}
+}
+
+KTApplicationShell::KTApplicationShell(QObject *parent)
+    : QObject(parent)
+{
+}
+
+KTApplicationShell::~KTApplicationShell() = default;
+
+bool KTApplicationShell::launch(KTIdiom idiom)
+{
+    KTDeviceIdiom::set(idiom);
+    const QSize size = KTDeviceIdiom::windowSize(idiom);
+    engine.setInitialProperties({{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}});
+    engine.load(QUrl(KTStoryboard::sceneUrl(QStringLiteral("KTAppWindow"))));
+    mainWindow = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    navigation = mainWindow ? mainWindow->findChild<KTMainNavController *>(QStringLiteral("rootViewController")) : nullptr;
+    if (!navigation) {
+        qCCritical(lcScreens) << "the application window could not be built";
+        return false;
+    }
+    connect(mainWindow, &QQuickWindow::frameSwapped, this, &KTApplicationShell::firstFrameSwapped,
+            Qt::SingleShotConnection);
+
+    appDelegate = std::make_unique<KTAppDelegate>(*navigation);
+    appDelegate->didFinishLaunching();
+
+    auto *app = qGuiApp;
+    connect(app, &QGuiApplication::applicationStateChanged, this, &KTApplicationShell::applicationStateChanged);
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { appDelegate->applicationWillTerminate(); });
+    // Platforms without application states report an active application only through focus;
+    // the launch itself counts as becoming active.
+    applicationStateChanged(Qt::ApplicationActive);
+    return true;
+}
+
+void KTApplicationShell::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == lastState && becameActiveOnce)
+        return;
+    const Qt::ApplicationState previous = lastState;
+    lastState = state;
+    if (isBackground(previous) && !isBackground(state))
+        appDelegate->applicationWillEnterForeground();
+    if (state == Qt::ApplicationActive) {
+        becameActiveOnce = true;
+        appDelegate->applicationDidBecomeActive(delegateState(qGuiApp->applicationState()));
+        return;
+    }
+    if (previous == Qt::ApplicationActive)
+        appDelegate->applicationWillResignActive();
+    if (isBackground(state))
+        appDelegate->applicationDidEnterBackground();
+}
+
+int KTApplicationShell::run(int argc, char **argv)
+{
+    if (!hasDisplay()) {
+        std::fputs("savorlane: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+                   "Run it offscreen:      QT_QPA_PLATFORM=offscreen savorlane --screenshot shot.png\n"
+                   "or in a virtual display: xvfb-run -a savorlane\n",
+                   stderr);
+        return 2;
+    }
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Savorlane"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Savorlane"));
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Savorlane: cooking classes at home."));
+    options.addHelpOption();
+    const QCommandLineOption idiomOption(QStringLiteral("idiom"), QStringLiteral("Device idiom: phone or tablet."),
+                                         QStringLiteral("idiom"));
+    const QCommandLineOption firstFrameOption(QStringLiteral("first-frame-exit"),
+                                              QStringLiteral("Print the milliseconds to the first frame and quit."));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                              QStringLiteral("Save the first frame as a PNG file and quit."),
+                                              QStringLiteral("file"));
+    options.addOptions({idiomOption, firstFrameOption, screenshotOption});
+    options.process(app);
+    if (options.isSet(idiomOption) && !KTDeviceIdiom::parse(options.value(idiomOption))) {
+        std::fprintf(stderr, "savorlane: unknown idiom \"%s\" (use phone or tablet)\n", qPrintable(options.value(idiomOption)));
+        return 2;
+    }
+
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    KTApplicationShell shell;
+    if (!shell.launch(KTDeviceIdiom::choose(options.value(idiomOption), screen ? screen->size() : QSize())))
+        return 1;
+
+    const bool firstFrameExit = options.isSet(firstFrameOption);
+    const QString screenshot = options.value(screenshotOption);
+    if (firstFrameExit || !screenshot.isEmpty()) {
+        connect(&shell, &KTApplicationShell::firstFrameSwapped, &app, [&] {
+            if (firstFrameExit)
+                std::printf("first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
+            std::fflush(stdout);
+            if (!screenshot.isEmpty() && !shell.window()->grabWindow().save(screenshot))
+                std::fprintf(stderr, "savorlane: could not write %s\n", qPrintable(screenshot));
+            QCoreApplication::quit();
+        });
+    }
+    return app.exec();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/KTRootNavigation.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+class KTBaseViewController;
+
+// The root navigation stack: screens are pushed over one another and fill the stack's area;
+// only the top one is visible once a push has finished.
+class KTMainNavController : public QQuickItem, public KTRootNavigation
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // The scene shown first, before anything is pushed.
+    Q_PROPERTY(QString initialScreen READ initialScreen WRITE setInitialScreen NOTIFY initialScreenChanged)
+    Q_PROPERTY(QString topScreenName READ topScreenName NOTIFY stackChanged)
+
+public:
+    static constexpr int kPushDurationMs = 300;
+
+    explicit KTMainNavController(QQuickItem *parent = nullptr);
+
+    QString initialScreen() const { return firstScreen; }
+    void setInitialScreen(const QString &identifier);
+    QString topScreenName() const;
+
+    QList<KTBaseViewController *> viewControllers() const;
+    KTBaseViewController *topViewController() const;
+
+    void pushViewController(KTBaseViewController *screen, bool animated);
+    // Builds the screen from its scene and pushes it; false when the scene does not load.
+    Q_INVOKABLE bool pushScreen(const QString &identifier, bool animated);
+    void popViewController(bool animated);
+
+    void pushMainViewController(bool animated) override;
+    KTMainScreen *mainViewController() const override;
+
+signals:
+    void initialScreenChanged();
+    void stackChanged();
+
+protected:
+    void componentComplete() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    void slide(KTBaseViewController *screen, qreal from, qreal to, std::function<void()> finished);
+
+    QString firstScreen;
+    QList<QPointer<KTBaseViewController>> stack;
+};

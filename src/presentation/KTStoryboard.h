@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QQmlEngine;
+class KTBaseViewController;
+
+// Builds a screen from the scene named after its controller class.
+namespace KTStoryboard {
+QString sceneUrl(const QString &identifier);
+// Null, with the scene's errors logged, when the scene does not load or its root is no screen.
+KTBaseViewController *instantiate(QQmlEngine &engine, const QString &identifier);
+}

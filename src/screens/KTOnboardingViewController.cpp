@@ -1,0 +1,14 @@
+#include "KTOnboardingViewController.h"
+
+#include "KTMainNavController.h"
+
+KTOnboardingViewController::KTOnboardingViewController(QQuickItem *parent)
+    : KTBaseViewController(parent)
+{
+}
+
+void KTOnboardingViewController::_onGetStartedPress()
+{
+    if (auto *navigation = navigationController())
+        navigation->pushMainViewController(true);
+}

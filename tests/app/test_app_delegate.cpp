@@ -1,0 +1,177 @@
+#include "app/KTAppDelegate.h"
+#include "app/KTRootNavigation.h"
+#include "core/KTDataManager.h"
+#include "platform/KTDispatch.h"
+#include "platform/KTUserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+struct FakeMainScreen : KTMainScreen {
+    int reloads = 0;
+    bool reloadedOffMain = false;
+    void reload() override
+    {
+        ++reloads;
+        reloadedOffMain = reloadedOffMain || !KTDispatch::isMainThread();
+    }
+};
+
+// The navigation stack as the delegate sees it, recording what the delegate asks of it.
+struct RecordingNavigation : KTRootNavigation {
+    QList<bool> pushes;
+    FakeMainScreen screen;
+    bool onStack = false;
+    void pushMainViewController(bool animated) override
+    {
+        pushes.append(animated);
+        onStack = true;
+    }
+    KTMainScreen *mainViewController() const override { return onStack ? const_cast<FakeMainScreen *>(&screen) : nullptr; }
+};
+
+class AppDelegateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KTDataManager::initialize();
+        KTDataManager::defaults().removeObject(KTDataManager::kOnboardingShownKey);
+        KTDataManager::defaults().removeObject(KTDataManager::kLastUpdatedKey);
+    }
+    void TearDown() override
+    {
+        KTAppDelegate::setServerHooks({});
+        ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    }
+};
+
+using State = KTAppDelegate::ApplicationState;
+using Result = KTAppDelegate::BackgroundFetchResult;
+}
+
+TEST_F(AppDelegateTest, FirstLaunchKeepsTheFirstScreenAndLaterLaunchesPushTheMainScreen)
+{
+    RecordingNavigation first;
+    {
+        KTAppDelegate delegate(first);
+        delegate.setDev(true);
+        EXPECT_TRUE(delegate.didFinishLaunching());
+        EXPECT_FALSE(KTAppDelegate::isDev()) << "every launch clears the developer flag";
+        EXPECT_EQ(delegate.registeredNotificationTypes(), 7);
+        EXPECT_EQ(delegate.backgroundFetchInterval(), 3600);
+        EXPECT_EQ(KTAppDelegate::instance(), &delegate);
+    }
+    EXPECT_TRUE(first.pushes.isEmpty());
+    EXPECT_TRUE(KTDataManager::onBoardingShown());
+
+    RecordingNavigation second;
+    KTAppDelegate delegate(second);
+    delegate.didFinishLaunching();
+    EXPECT_EQ(second.pushes, QList<bool>{false}) << "pushed once, without animation";
+}
+
+TEST(AppDelegateRules, TwelveHourSyncRule)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    struct Case {
+        const char *name;
+        State state;
+        std::optional<QDateTime> lastUpdated;
+        bool isDev;
+        bool syncs;
+    };
+    const Case cases[] = {
+        {"inactive, 11 hours after the last sync", State::Inactive, now.addSecs(-11 * 3600), false, false},
+        {"inactive, 13 hours after", State::Inactive, now.addSecs(-13 * 3600), false, true},
+        {"inactive, exactly 12 hours after", State::Inactive, now.addSecs(-12 * 3600), false, false},
+        {"inactive, 11 hours, developer", State::Inactive, now.addSecs(-11 * 3600), true, true},
+        {"background, never synced", State::Background, std::nullopt, false, true},
+        {"active, one hour after", State::Active, now.addSecs(-3600), false, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KTAppDelegate::shouldSyncOnActivation(c.state, c.lastUpdated, now, c.isDev), c.syncs) << c.name;
+}
+
+TEST_F(AppDelegateTest, ActivationSyncsAndReloadsTheMainScreenOnTheMainQueue)
+{
+    KTDataManager::onBoardingShown(true);
+    RecordingNavigation navigation;
+    KTAppDelegate delegate(navigation);
+    delegate.didFinishLaunching();
+
+    delegate.applicationDidBecomeActive(State::Active);
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    EXPECT_EQ(navigation.screen.reloads, 1);
+    EXPECT_FALSE(navigation.screen.reloadedOffMain);
+
+    KTDataManager::lastUpdated(QDateTime::currentDateTimeUtc().addSecs(-3600));
+    delegate.applicationDidBecomeActive(State::Inactive);
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    EXPECT_EQ(navigation.screen.reloads, 1) << "a recent sync is not repeated while inactive";
+
+    navigation.onStack = false;
+    delegate.applicationDidBecomeActive(State::Active);
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    EXPECT_EQ(navigation.screen.reloads, 1) << "without a main screen the reload does nothing";
+}
+
+TEST(AppDelegateRules, DeviceTokenIsSentAsBareHexDigits)
+{
+    const QByteArray token = QByteArray::fromHex("a1b2c3d4e5f60718");
+    EXPECT_EQ(KTAppDelegate::deviceTokenDescription(token), QStringLiteral("<a1b2c3d4 e5f60718>"));
+    const std::pair<const char *, const char *> cleaned[] = {
+        {"<a1b2c3d4 e5f60718>", "a1b2c3d4e5f60718"},
+        {"<<ab cd>>", "abcd"},
+        {"ab<cd>ef", "ab<cd>ef"},
+        {"<>", ""},
+    };
+    for (const auto &[in, out] : cleaned)
+        EXPECT_EQ(KTAppDelegate::cleanDeviceToken(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+
+    QStringList sent;
+    KTAppDelegate::setServerHooks({[&](const QString &t) { sent.append(t); }, {}});
+    RecordingNavigation navigation;
+    KTAppDelegate delegate(navigation);
+    delegate.didRegisterForRemoteNotificationsWithDeviceToken(token);
+    KTAppDelegate::setServerHooks({});
+    EXPECT_EQ(sent, QStringList{QStringLiteral("a1b2c3d4e5f60718")});
+}
+
+TEST(AppDelegateRules, BackgroundFetchReportsNewDataOnlyWhenTheCheckSucceeded)
+{
+    RecordingNavigation navigation;
+    KTAppDelegate delegate(navigation);
+    const auto fetch = [&] {
+        std::optional<Result> result;
+        delegate.performFetchWithCompletionHandler([&](Result r) { result = r; });
+        return result;
+    };
+    EXPECT_EQ(fetch(), Result::NoData) << "no server layer yet";
+    for (const auto &[error, expected] : {std::pair{QString(), Result::NewData},
+                                          std::pair{QStringLiteral("nothing changed"), Result::NoData},
+                                          std::pair{QStringLiteral("offline"), Result::NoData}}) {
+        KTAppDelegate::setServerHooks({{}, [error = error](auto done) { done(error); }});
+        EXPECT_EQ(fetch(), expected) << error.toStdString();
+    }
+    KTAppDelegate::setServerHooks({});
+}
+
+TEST(AppDelegateRules, RemoteNotificationIsLoggedAndReportsNoData)
+{
+    static QStringList messages;
+    messages.clear();
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { messages.append(m); });
+    RecordingNavigation navigation;
+    KTAppDelegate delegate(navigation);
+    std::optional<Result> result;
+    delegate.didReceiveRemoteNotification({{QStringLiteral("aps"), QStringLiteral("hello")}}, [&](Result r) { result = r; });
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(result, Result::NoData);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Remote Notification userInfo is"))) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("hello")));
+}

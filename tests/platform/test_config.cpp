@@ -1,0 +1,91 @@
+#include "platform/KTConfig.h"
+#include "platform/KTIdiom.h"
+
+#include <gtest/gtest.h>
+
+#include "config.h"
+
+#include <QRegularExpression>
+
+namespace {
+struct AddressCase {
+    const char *text;
+    bool https;
+    bool accepted;
+};
+
+// Restores one environment variable when the test ends.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value) : name(name), old(qgetenv(name)), had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (had)
+            qputenv(name, old);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    const char *name;
+    QByteArray old;
+    bool had;
+};
+}
+
+TEST(Config, BaseAddressRules)
+{
+    const AddressCase cases[] = {
+        {"https://127.0.0.1:8443/api/", true, true},
+        {"https://api.example.org/", true, true},
+        {"http://127.0.0.1:8443/api/", true, false},
+        {"https://127.0.0.1:8443/api", true, false},
+        {"https://127.0.0.1/api/?x=1", true, false},
+        {"http://127.0.0.1:8080/content/", false, true},
+        {"ftp://127.0.0.1/content/", false, false},
+        {"/content/", false, false},
+        {"not an address", false, false},
+    };
+    for (const auto &c : cases) {
+        const QString problem = KTConfig::checkBaseAddress(QString::fromUtf8(c.text), c.https);
+        EXPECT_EQ(problem.isEmpty(), c.accepted) << c.text << ": " << problem.toStdString();
+    }
+}
+
+TEST(Config, EnvironmentOverridesAndRejectsBadOnes)
+{
+    {
+        ScopedEnv api("SAVORLANE_API_BASE", "https://10.0.0.2:9443/v2/");
+        EXPECT_EQ(KTConfig::apiBase().toString(), QStringLiteral("https://10.0.0.2:9443/v2/"));
+    }
+    {
+        ScopedEnv api("SAVORLANE_API_BASE", "http://10.0.0.2:9443/v2/");
+        EXPECT_EQ(KTConfig::apiBase().toString(), QString::fromUtf8(kt::buildconfig::apiBase)) << "plain http is refused";
+    }
+    ScopedEnv content("SAVORLANE_CONTENT_BASE", "http://10.0.0.2:8080/files/");
+    EXPECT_EQ(KTConfig::contentBase().toString(), QStringLiteral("http://10.0.0.2:8080/files/"));
+}
+
+TEST(Config, BuiltInKeysHaveTheirForms)
+{
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{40}$")).match(KTConfig::crashReporterKey()).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f-]{60}$")).match(KTConfig::analyticsKey()).hasMatch());
+    EXPECT_TRUE(KTConfig::apiBase().toString().endsWith(QLatin1Char('/')));
+}
+
+TEST(Idiom, CommandLineThenEnvironmentThenScreenSize)
+{
+    EXPECT_EQ(KTDeviceIdiom::choose(QStringLiteral("tablet"), QSize(320, 568)), KTIdiom::Tablet);
+    EXPECT_EQ(KTDeviceIdiom::choose(QString(), QSize(1024, 768)), KTIdiom::Tablet);
+    EXPECT_EQ(KTDeviceIdiom::choose(QString(), QSize(800, 600)), KTIdiom::Phone);
+    ScopedEnv idiom("SAVORLANE_IDIOM", "tablet");
+    EXPECT_EQ(KTDeviceIdiom::choose(QString(), QSize(800, 600)), KTIdiom::Tablet);
+    EXPECT_EQ(KTDeviceIdiom::choose(QStringLiteral("phone"), QSize(1024, 768)), KTIdiom::Phone);
+    EXPECT_EQ(KTDeviceIdiom::choose(QStringLiteral("watch"), QSize(800, 600)), KTIdiom::Tablet) << "an unknown value falls through";
+    EXPECT_EQ(KTDeviceIdiom::windowSize(KTIdiom::Phone), QSize(320, 568));
+    EXPECT_EQ(KTDeviceIdiom::windowSize(KTIdiom::Tablet), QSize(1024, 768));
+}

@@ -1,0 +1,107 @@
+#include "KTApplicationShell.h"
+#include "KTBaseViewController.h"
+#include "KTMainNavController.h"
+#include "core/KTDataManager.h"
+#include "platform/KTDispatch.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+QString shotPath(const QString &name)
+{
+    return QDir(TestSupport::outputDir()).filePath(name + QStringLiteral(".png"));
+}
+
+int pixelsUnlikeTheCorner(const QImage &image)
+{
+    const QRgb background = image.pixel(0, 0);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) != background;
+    }
+    return count;
+}
+
+// Launches the shell in this process and waits for its first frame.
+bool launchAndWaitForFrame(KTApplicationShell &shell, KTIdiom idiom)
+{
+    QSignalSpy frames(&shell, &KTApplicationShell::firstFrameSwapped);
+    if (!shell.launch(idiom))
+        return false;
+    return frames.count() > 0 || frames.wait(10000);
+}
+}
+
+// One application launch, as a separate process would make it; the parent reads its output.
+TEST(StartupChild, DISABLED_Launch)
+{
+    const KTIdiom idiom = KTDeviceIdiom::parse(qEnvironmentVariable("SAVORLANE_IDIOM")).value_or(KTIdiom::Phone);
+    KTApplicationShell shell;
+    ASSERT_TRUE(launchAndWaitForFrame(shell, idiom));
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    const QString top = shell.rootViewController()->topScreenName();
+    const QImage frame = shell.window()->grabWindow();
+    ASSERT_TRUE(frame.save(qEnvironmentVariable("SAVORLANE_SHOT")));
+    std::printf("TOP=%s FLAG=%d SIZE=%dx%d\n", qPrintable(top), KTDataManager::onBoardingShown() ? 1 : 0,
+                frame.width(), frame.height());
+}
+
+TEST(Startup, FirstLaunchShowsOnboardingAndTheSecondOpensTheMainScreen)
+{
+    for (const QString &idiom : {QStringLiteral("phone"), QStringLiteral("tablet")}) {
+        const QString home = TestSupport::makeTempDir(QStringLiteral("startup-") + idiom);
+        const QString size = idiom == QLatin1String("phone") ? QStringLiteral("320x568") : QStringLiteral("1024x768");
+        const struct {
+            const char *shot;
+            const char *expected;
+        } launches[] = {
+            {"startup-first-launch-", "TOP=KTOnboardingViewController FLAG=1"},
+            {"startup-second-launch-", "TOP=KTMainViewController FLAG=1"},
+        };
+        for (const auto &launch : launches) {
+            const QString shot = shotPath(QLatin1String(launch.shot) + idiom);
+            QFile::remove(shot);
+            const auto result = TestSupport::runChildTest(QStringLiteral("StartupChild.DISABLED_Launch"), home,
+                                                          {QStringLiteral("SAVORLANE_IDIOM=") + idiom,
+                                                           QStringLiteral("SAVORLANE_SHOT=") + shot});
+            ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
+            const QString expected = QLatin1String(launch.expected) + QStringLiteral(" SIZE=") + size;
+            EXPECT_TRUE(result.output.contains(expected)) << "expected " << expected.toStdString() << " in\n"
+                                                          << result.output.toStdString();
+            const QImage image(shot);
+            ASSERT_FALSE(image.isNull()) << shot.toStdString();
+            EXPECT_GT(pixelsUnlikeTheCorner(image), 500) << "the scene drew its content, not only a background";
+        }
+    }
+}
+
+TEST(Startup, GetStartedOnTheFirstScreenSlidesInTheMainScreen)
+{
+    KTApplicationShell shell;
+    ASSERT_TRUE(launchAndWaitForFrame(shell, KTIdiom::Phone));
+    auto *navigation = shell.rootViewController();
+    ASSERT_EQ(navigation->topScreenName(), QStringLiteral("KTOnboardingViewController"));
+
+    auto *button = navigation->topViewController()->findChild<QQuickItem *>(QStringLiteral("getStartedButton"));
+    ASSERT_TRUE(button);
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseClick(shell.window(), Qt::LeftButton, {}, centre.toPoint());
+
+    EXPECT_EQ(navigation->topScreenName(), QStringLiteral("KTMainViewController"));
+    auto *onboarding = navigation->viewControllers().constFirst();
+    EXPECT_TRUE(onboarding->isVisible()) << "the first screen stays visible while the main screen slides in";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !onboarding->isVisible(); }, 3000));
+    EXPECT_EQ(navigation->topViewController()->x(), 0);
+    EXPECT_TRUE(shell.window()->grabWindow().save(shotPath(QStringLiteral("main-screen-phone"))));
+}

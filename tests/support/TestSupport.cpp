@@ -49,8 +49,3 @@ TestSupport::ChildResult TestSupport::runChildTest(const QString &testName, cons
     return {child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1,
             QString::fromLocal8Bit(child.readAll())};
 }
-
-bool TestSupport::isChildTest()
-{
-    return qEnvironmentVariable("SAVORLANE_CHILD_TEST") == QLatin1String("1");
-}

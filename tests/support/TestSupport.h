@@ -13,12 +13,11 @@ QString dataRoot();
 QString makeTempDir(const QString &name);
 
 // Runs the test `testName` of this same binary in a child process (a real second launch),
-// with SAVORLANE_HOME set to `home` and SAVORLANE_CHILD_TEST=1, plus `extraEnv`.
+// with SAVORLANE_HOME set to `home` and SAVORLANE_CHILD_TEST=1, plus `extraEnv`. Child-only
+// tests are named DISABLED_... so that they run only when a parent asks for them.
 struct ChildResult {
     int exitCode = -1;
     QString output;
 };
 ChildResult runChildTest(const QString &testName, const QString &home, const QStringList &extraEnv = {});
-// True inside a child started by runChildTest; child-only tests skip themselves otherwise.
-bool isChildTest();
 }

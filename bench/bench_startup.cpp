@@ -1,0 +1,69 @@
+// Process start to first frame, offscreen: the Savorlane shell against a minimal Qt Quick
+// window (the floor), alternating runs so both see the same machine. Prints the medians and
+// their ratio.
+//   bench_startup [runs]   (default 15 of each)
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+// Milliseconds from starting the process to its "first-frame-ms" line; negative on failure.
+double timeToFirstFrame(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    double elapsed = -1;
+    while (process.waitForReadyRead(20000)) {
+        if (process.readAllStandardOutput().contains("first-frame-ms")) {
+            elapsed = clock.nsecsElapsed() / 1e6;
+            break;
+        }
+    }
+    process.waitForFinished(20000);
+    return elapsed;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("SAVORLANE_HOME"), home.path());
+
+    const QString appPath = QStringLiteral(SAVORLANE_APP);
+    const QStringList appArguments{QStringLiteral("--first-frame-exit"), QStringLiteral("--idiom"), QStringLiteral("phone")};
+    // One launch first, so the measured ones are all second launches that open the main screen.
+    timeToFirstFrame(appPath, appArguments, env);
+
+    std::vector<double> shell, floor;
+    for (int i = 0; i < runs; ++i) {
+        floor.push_back(timeToFirstFrame(QStringLiteral(FLOOR_APP), {}, env));
+        shell.push_back(timeToFirstFrame(appPath, appArguments, env));
+    }
+    if (std::count_if(shell.begin(), shell.end(), [](double v) { return v < 0; })
+        || std::count_if(floor.begin(), floor.end(), [](double v) { return v < 0; })) {
+        std::fprintf(stderr, "bench_startup: a run did not reach its first frame\n");
+        return 1;
+    }
+    const double shellMs = median(shell), floorMs = median(floor);
+    std::printf("runs %d\nfloor (minimal Qt Quick window) median %.1f ms\nsavorlane shell median %.1f ms\nratio %.2f (goal <= 1.30)\n",
+                runs, floorMs, shellMs, shellMs / floorMs);
+    return 0;
+}
