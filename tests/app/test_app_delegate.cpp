@@ -1,12 +1,17 @@
 #include "app/KTAppDelegate.h"
 #include "app/KTRootNavigation.h"
 #include "core/KTDataManager.h"
+#include "platform/KTAnalytics.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTUserDefaults.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 namespace {
@@ -174,4 +179,48 @@ TEST(AppDelegateRules, RemoteNotificationIsLoggedAndReportsNoData)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Remote Notification userInfo is"))) << messages.first().toStdString();
     EXPECT_TRUE(messages.first().contains(QStringLiteral("hello")));
+}
+
+namespace {
+// The "kind" of every analytics line written since `offset` bytes into the log.
+QStringList analyticsKindsSince(qint64 offset)
+{
+    QFile log(KTAnalytics::logPath());
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(offset))
+        return {};
+    QStringList kinds;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        if (!line.isEmpty())
+            kinds.append(QJsonDocument::fromJson(line).object().value(QStringLiteral("kind")).toString());
+    }
+    return kinds;
+}
+}
+
+TEST_F(AppDelegateTest, TransitionsOpenAndCloseTheAnalyticsSession)
+{
+    KTDataManager::lastUpdated(QDateTime::currentDateTimeUtc());
+    RecordingNavigation navigation;
+    KTAppDelegate delegate(navigation);
+    const struct {
+        const char *name;
+        std::function<void()> transition;
+        QStringList kinds;
+    } cases[] = {
+        {"became active", [&] { delegate.applicationDidBecomeActive(State::Inactive); },
+         {QStringLiteral("session-open"), QStringLiteral("session-resume"), QStringLiteral("upload")}},
+        {"will resign active", [&] { delegate.applicationWillResignActive(); },
+         {QStringLiteral("session-close"), QStringLiteral("upload")}},
+        {"entered background", [&] { delegate.applicationDidEnterBackground(); },
+         {QStringLiteral("session-close"), QStringLiteral("upload")}},
+        {"will enter foreground", [&] { delegate.applicationWillEnterForeground(); },
+         {QStringLiteral("session-resume"), QStringLiteral("upload")}},
+        {"will terminate", [&] { delegate.applicationWillTerminate(); },
+         {QStringLiteral("session-close"), QStringLiteral("upload")}},
+    };
+    for (const auto &c : cases) {
+        const qint64 offset = QFileInfo(KTAnalytics::logPath()).size();
+        c.transition();
+        EXPECT_EQ(analyticsKindsSince(offset), c.kinds) << c.name;
+    }
 }

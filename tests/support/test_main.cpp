@@ -18,7 +18,11 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir scratch;
+    // A child launch keeps its scratch inside its parent's, so even a child that crashes on
+    // purpose leaves nothing behind.
+    const QString parentScratch = qEnvironmentVariable("SAVORLANE_TEST_TMP");
+    QTemporaryDir scratch(parentScratch.isEmpty() ? QDir::temp().filePath(QStringLiteral("savorlane-test-XXXXXX"))
+                                                  : parentScratch + QStringLiteral("/child-XXXXXX"));
     const QByteArray scratchPath = QFile::encodeName(scratch.path());
     qputenv("SAVORLANE_TEST_TMP", scratchPath);
     // A child launch is handed its data root by its parent; every other run gets its own.
