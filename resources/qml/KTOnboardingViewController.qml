@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Savorlane
 
 KTOnboardingViewController {
@@ -34,13 +33,27 @@ KTOnboardingViewController {
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
         }
-        Button {
+        Rectangle {
             objectName: "getStartedButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Get started"
-            font.family: "Inter"
-            font.weight: Font.Bold
-            onClicked: root._onGetStartedPress()
+            width: label.implicitWidth + 48
+            height: 44
+            radius: 22
+            color: tap.pressed ? "#e6e6e6" : "white"
+
+            Text {
+                id: label
+                anchors.centerIn: parent
+                text: "Get started"
+                color: "#3181da"
+                font.family: "Inter"
+                font.weight: Font.Bold
+                font.pixelSize: 16
+            }
+            TapHandler {
+                id: tap
+                onTapped: root._onGetStartedPress()
+            }
         }
     }
 }
