@@ -7,6 +7,7 @@
 #include "platform/KTCrashReporter.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTLogging.h"
+#include "server/KTFileManager.h"
 
 namespace {
 KTAppDelegate *sharedDelegate = nullptr;
@@ -56,6 +57,7 @@ bool KTAppDelegate::didFinishLaunching()
     KTCrashReporter::start(KTConfig::crashReporterKey());
     KTCrashReporter::reportPendingCrashes();
     KTDataManager::initialize();
+    KTFileManager::initialize();
     registerForRemoteNotifications(kNotificationTypes);
     setMinimumBackgroundFetchInterval(kMinimumBackgroundFetchInterval);
     if (KTDataManager::onBoardingShown())

@@ -1,6 +1,9 @@
 #include "KTDataManager.h"
 
 #include "account/KTSession.h"
+#include "model/store/KTCoreDataStack.h"
+#include "model/store/KTManagedObjectContext.h"
+#include "platform/KTAppPaths.h"
 #include "platform/KTConfig.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTLogging.h"
@@ -8,6 +11,7 @@
 #include "platform/KTSecretStore.h"
 #include "platform/KTUserDefaults.h"
 
+#include <QDir>
 #include <QTimeZone>
 
 const QString KTDataManager::kSessionKey = QStringLiteral("session");
@@ -43,9 +47,27 @@ KTDataManager::KTDataManager()
 KTDataManager *KTDataManager::initialize()
 {
     QMutexLocker locker(&instanceLock);
-    if (!instance)
-        instance = new KTDataManager();
+    if (instance)
+        return instance;
+    instance = new KTDataManager();
+    if (!KTCoreDataStack::setup(storePath()))
+        qCCritical(lcData) << "the object store could not be opened at" << storePath();
     return instance;
+}
+
+QString KTDataManager::storePath()
+{
+    return QDir(KTAppPaths::applicationSupport()).filePath(QStringLiteral("db"));
+}
+
+KTManagedObjectContext &KTDataManager::context()
+{
+    return KTCoreDataStack::defaultContext();
+}
+
+bool KTDataManager::save()
+{
+    return context().save();
 }
 
 KTDataManager &KTDataManager::shared()
@@ -69,7 +91,7 @@ std::shared_ptr<KTSession> KTDataManager::restoreSession(KTUserDefaults &store, 
 
 void KTDataManager::cleanup()
 {
-    // Nothing is held open yet that needs an orderly close: settings are written through.
+    KTCoreDataStack::cleanUp();
 }
 
 KTUserDefaults &KTDataManager::defaults()

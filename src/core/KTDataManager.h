@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class KTManagedObjectContext;
 class KTSession;
 class KTUserDefaults;
 class KTSecretStore;
@@ -30,9 +31,16 @@ public:
 
     // Creates the shared instance on the first call (serialised by a lock); later calls return it.
     static KTDataManager *initialize();
+    // Tears the object store down (at termination).
     static void cleanup();
 
     static KTUserDefaults &defaults();
+    // The main-queue context of the object store; every look-up uses it unless told otherwise.
+    static KTManagedObjectContext &context();
+    // Saves the default context through to the store and waits.
+    static bool save();
+    // The object store file "db" in application support.
+    static QString storePath();
 
     static std::shared_ptr<KTSession> session();
     static void saveSession();

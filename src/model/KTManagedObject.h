@@ -1,0 +1,85 @@
+#pragma once
+
+#include "store/KTEntityDescription.h"
+#include "store/KTObjectID.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class KTManagedObjectContext;
+
+// A record of the object store. Attributes are read with _get and written with _set, which
+// coerces server values to the attribute's type; relationships are read and written whole.
+// A record belongs to one context and is used only on that context's queue.
+class KTManagedObject : public std::enable_shared_from_this<KTManagedObject>
+{
+public:
+    static constexpr char className[] = "KTManagedObject";
+
+    virtual ~KTManagedObject();
+
+    const KTEntityDescription &entity() const { return *description; }
+    KTManagedObjectContext *managedObjectContext() const { return context; }
+    KTObjectID objectID() const { return id; }
+    bool isDeleted() const { return deleted; }
+
+    QVariant _get(const QString &key) const;
+    bool _get_bool(const QString &key) const;
+    int _get_int(const QString &key) const;
+    std::optional<QString> _get_string(const QString &key) const;
+    std::optional<QDateTime> _get_date(const QString &key) const;
+    float _get_float(const QString &key) const;
+    void _set(const QString &key, const QVariant &value);
+    void _set_bool(const QString &key, bool value);
+    void _set_int(const QString &key, int value);
+    // The null of a server dictionary becomes nothing; anything else is kept.
+    static QVariant _processValue(const QVariant &value);
+
+    std::shared_ptr<KTManagedObject> toOne(const QString &key) const;
+    QList<std::shared_ptr<KTManagedObject>> toMany(const QString &key) const;
+    // Only the owning side of a relationship is written; the inverse follows.
+    void setToOne(const QString &key, const std::shared_ptr<KTManagedObject> &object);
+    void setToMany(const QString &key, const QList<std::shared_ptr<KTManagedObject>> &objects);
+
+    virtual QVariantMap toDictionary() const;
+    virtual void fromDictionary(const QVariantMap &dictionary);
+    // Saves this record's whole context through to the store and waits.
+    bool save();
+
+protected:
+    KTManagedObject() = default;
+    virtual void awakeFromInsert() {}
+    virtual void awakeFromFetch() {}
+
+private:
+    friend class KTManagedObjectContext;
+
+    QVariant coerce(const KTAttributeDescription &attribute, const QVariant &value) const;
+    const QList<KTObjectID> &links(const KTRelationshipDescription &relationship) const;
+
+    const KTEntityDescription *description = nullptr;
+    KTManagedObjectContext *context = nullptr;
+    KTObjectID id;
+    bool deleted = false;
+    std::vector<QVariant> values;
+    QSet<int> changedAttributes;
+    mutable QHash<QString, QList<KTObjectID>> loadedLinks;
+    QSet<QString> changedLinks;
+};
+
+// Class-level operations of an entity class: its entity name and creation in a context.
+template <class Self, class Base>
+class KTEntity : public Base
+{
+public:
+    static QString entityName() { return QString::fromLatin1(Self::className + 2); }
+    static std::shared_ptr<Self> createInContext(KTManagedObjectContext &context);
+    static std::shared_ptr<Self> create();
+};

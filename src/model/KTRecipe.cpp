@@ -1,0 +1,261 @@
+#include "KTRecipe.h"
+
+#include "KTChef.h"
+#include "KTPantry.h"
+#include "KTRecipeStep.h"
+#include "core/KTDataManager.h"
+#include "platform/KTConfig.h"
+#include "server/KTFileManager.h"
+
+namespace {
+template <class T>
+QList<std::shared_ptr<T>> as(const QList<std::shared_ptr<KTManagedObject>> &objects)
+{
+    QList<std::shared_ptr<T>> typed;
+    typed.reserve(objects.size());
+    for (const auto &object : objects)
+        typed.append(std::static_pointer_cast<T>(object));
+    return typed;
+}
+
+// An hrid names folders and addresses: each of its parts must be a plain name.
+bool isSafeFolderPart(const QString &part)
+{
+    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+        return false;
+    return std::none_of(part.begin(), part.end(), [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control;
+    });
+}
+
+// The folder's parts appended to a base address, each percent-encoded.
+QUrl underBase(const QUrl &base, const QString &folder, const QString &file)
+{
+    QUrl url = base;
+    QString path = base.path(QUrl::FullyEncoded);
+    for (const QString &part : folder.split(QLatin1Char('/')))
+        path += QString::fromLatin1(QUrl::toPercentEncoding(part)) + QLatin1Char('/');
+    url.setPath(path + file, QUrl::TolerantMode);
+    return url;
+}
+}
+
+std::shared_ptr<KTChef> KTRecipe::chef() const
+{
+    return std::static_pointer_cast<KTChef>(toOne(QStringLiteral("chef")));
+}
+
+QList<std::shared_ptr<KTRecipeStep>> KTRecipe::steps() const
+{
+    return as<KTRecipeStep>(toMany(QStringLiteral("steps")));
+}
+
+QList<std::shared_ptr<KTPantry>> KTRecipe::pantry() const
+{
+    return as<KTPantry>(toMany(QStringLiteral("pantry")));
+}
+
+std::optional<QString> KTRecipe::dir() const
+{
+    if (folderName)
+        return folderName;
+    const auto id = hrid();
+    if (!id)
+        return std::nullopt;
+    const QStringList parts = id->split(QLatin1Char('-'));
+    if (!std::all_of(parts.begin(), parts.end(), isSafeFolderPart))
+        return std::nullopt;
+    folderName = parts.join(QLatin1Char('/'));
+    return folderName;
+}
+
+std::optional<QString> KTRecipe::filesPath() const
+{
+    const auto folder = dir();
+    return folder ? std::optional<QString>(KTFileManager::recipesPath() + QLatin1Char('/') + *folder) : std::nullopt;
+}
+
+QUrl KTRecipe::filesUrl() const
+{
+    const auto path = filesPath();
+    return path ? QUrl::fromLocalFile(*path) : QUrl();
+}
+
+QUrl KTRecipe::thumbnailUrl() const
+{
+    if (thumbnail.isEmpty()) {
+        if (const auto folder = dir())
+            thumbnail = underBase(KTConfig::contentBase(), *folder, QStringLiteral("thumbnail.jpg"));
+    }
+    return thumbnail;
+}
+
+std::optional<QString> KTRecipe::hypeFile() const
+{
+    if (const auto stored = _get_string(QStringLiteral("hypeFile")))
+        return stored;
+    const auto folder = dir();
+    if (!folder)
+        return std::nullopt;
+    return underBase(KTConfig::contentBase(), *folder, QStringLiteral("hype/index.m3u8")).toString(QUrl::FullyEncoded);
+}
+
+QUrl KTRecipe::hypeUrl() const
+{
+    const auto text = hypeFile();
+    if (!text)
+        return {};
+    const qsizetype scheme = text->indexOf(QStringLiteral("://"));
+    return scheme >= 0 && scheme < 11 ? QUrl(*text) : QUrl::fromLocalFile(*text);
+}
+
+QImage KTRecipe::image() const
+{
+    const auto path = imageFile();
+    return path ? QImage(*path) : QImage();
+}
+
+QUrl KTRecipe::imageUrl() const
+{
+    const auto path = imageFile();
+    return path ? QUrl::fromLocalFile(*path) : QUrl();
+}
+
+QUrl KTRecipe::loopUrl() const
+{
+    const auto path = loopFile();
+    return path ? QUrl::fromLocalFile(*path) : QUrl();
+}
+
+QList<std::shared_ptr<KTRecipeStep>> KTRecipe::orderedSteps() const
+{
+    auto ordered = steps();
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a->index() < b->index(); });
+    return ordered;
+}
+
+void KTRecipe::_init()
+{
+    initialised = true;
+    assetState = 2;
+    const auto folder = filesPath();
+    const auto present = [&](const QString &file) {
+        return folder && KTFileManager::pathExists(*folder + QLatin1Char('/') + file) ? QVariant(*folder + QLatin1Char('/') + file)
+                                                                                       : QVariant();
+    };
+    _set(QStringLiteral("imageFile"), present(QStringLiteral("beauty.jpg")));
+    _set(QStringLiteral("loopFile"), present(QStringLiteral("loop.mov")));
+}
+
+const QHash<QString, QString> &KTRecipe::_keys()
+{
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("chef"), QStringLiteral("chef")},
+        {QStringLiteral("id"), QStringLiteral("hrid")},
+        {QStringLiteral("ingredients_text"), QStringLiteral("ingredientsText")},
+        {QStringLiteral("in_stock"), QStringLiteral("inStock")},
+        {QStringLiteral("is_promo"), QStringLiteral("isPromo")},
+        {QStringLiteral("pantry"), QStringLiteral("pantry")},
+        {QStringLiteral("prep_time"), QStringLiteral("prepTime")},
+        {QStringLiteral("serving_size"), QStringLiteral("servingSize")},
+        {QStringLiteral("status"), QStringLiteral("status")},
+        {QStringLiteral("steps"), QStringLiteral("steps")},
+        {QStringLiteral("total_time"), QStringLiteral("totalTime")},
+        {QStringLiteral("url"), QStringLiteral("url")},
+    };
+    return keys;
+}
+
+void KTRecipe::replaceSteps(const QVariant &value)
+{
+    auto &context = *managedObjectContext();
+    for (const auto &step : steps())
+        context.deleteObject(step);
+    QList<std::shared_ptr<KTManagedObject>> created;
+    const auto self = std::static_pointer_cast<KTRecipe>(shared_from_this());
+    for (const QVariant &entry : value.toList()) {
+        if (entry.typeId() == QMetaType::QVariantMap)
+            created.append(KTRecipeStep::createFromDictionary(entry.toMap(), self, context));
+    }
+    setToMany(QStringLiteral("steps"), created);
+}
+
+void KTRecipe::replacePantry(const QVariant &value)
+{
+    QList<std::shared_ptr<KTManagedObject>> products;
+    for (const QVariant &entry : value.toList()) {
+        if (entry.typeId() == QMetaType::QVariantMap)
+            products.append(KTPantry::importFromDictionary(entry.toMap(), *managedObjectContext()));
+    }
+    setToMany(QStringLiteral("pantry"), products);
+}
+
+void KTRecipe::fromDictionary(const QVariantMap &dictionary)
+{
+    KTProduct::fromDictionary(dictionary);
+    for (auto it = _keys().begin(); it != _keys().end(); ++it) {
+        if (!dictionary.contains(it.key()))
+            continue;
+        const QVariant value = _processValue(dictionary.value(it.key()));
+        if (it.key() == QLatin1String("steps"))
+            replaceSteps(value);
+        else if (it.key() == QLatin1String("pantry"))
+            replacePantry(value);
+        else
+            _set(it.value(), value);
+    }
+    if (steps().isEmpty())
+        _set_bool(QStringLiteral("isPromo"), true);
+}
+
+QVariantMap KTRecipe::indexFields() const
+{
+    QVariantMap fields = KTProduct::indexFields();
+    if (const auto ingredients = ingredientsText())
+        fields.insert(QStringLiteral("v"), QString(desc().value_or(QString()) + QStringLiteral("\n\n") + *ingredients));
+    return fields;
+}
+
+QList<std::shared_ptr<KTRecipe>> KTRecipe::fetch(const QString &format, const QVariantList &arguments, const QString &sortKey)
+{
+    KTFetchRequest request{entityName(), KTPredicate::parse(format, arguments), {{sortKey, true}}, 0};
+    return as<KTRecipe>(KTDefaultContext().executeFetch(request));
+}
+
+QList<std::shared_ptr<KTRecipe>> KTRecipe::currentWeek()
+{
+    const auto uuids = KTDataManager::currentWeek();
+    if (!uuids)
+        return {};
+    return fetch(QStringLiteral("%K in %@"), {QStringLiteral("uuid"), QVariant(*uuids)}, QStringLiteral("hrid"));
+}
+
+QList<std::shared_ptr<KTRecipe>> KTRecipe::previousWeek()
+{
+    const auto uuids = KTDataManager::previousWeek();
+    if (!uuids)
+        return {};
+    return fetch(QStringLiteral("%K in %@"), {QStringLiteral("uuid"), QVariant(*uuids)}, QStringLiteral("hrid"));
+}
+
+QList<std::shared_ptr<KTRecipe>> KTRecipe::downloadedRecipes()
+{
+    return fetch(QStringLiteral("%K != nil AND %K != 0"), {QStringLiteral("downloaded"), QStringLiteral("status")}, QStringLiteral("name"));
+}
+
+QList<std::shared_ptr<KTRecipe>> KTRecipe::all()
+{
+    return fetch(QStringLiteral("%K = 0 AND %K != 0"), {QStringLiteral("isPromo"), QStringLiteral("status")}, QStringLiteral("name"));
+}
+
+std::shared_ptr<KTRecipe> KTRecipe::byId(const QString &hrid)
+{
+    return std::static_pointer_cast<KTRecipe>(KTDefaultContext().fetchFirst(entityName(), QStringLiteral("hrid"), hrid));
+}
+
+void KTRecipe::cleanup()
+{
+    for (const auto &recipe : fetch(QStringLiteral("%K = NULL"), {QStringLiteral("uuid")}, QStringLiteral("name")))
+        KTDefaultContext().deleteObject(recipe);
+    KTDataManager::save();
+}

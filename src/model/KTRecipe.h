@@ -1,0 +1,85 @@
+#pragma once
+
+#include "KTProduct.h"
+
+#include <QImage>
+#include <QUrl>
+
+class KTChef;
+class KTPantry;
+class KTRecipeStep;
+
+// One cooking class with its recipe: what the server says of it, where its files live on disk
+// and on the content server, and the lists the screens show.
+class KTRecipe : public KTApiEntity<KTRecipe, KTProduct>
+{
+public:
+    static constexpr char className[] = "KTRecipe";
+
+    std::optional<QString> hrid() const { return _get_string(QStringLiteral("hrid")); }
+    int status() const { return _get_int(QStringLiteral("status")); }
+    bool isPromo() const { return _get_bool(QStringLiteral("isPromo")); }
+    bool inStock() const { return _get_bool(QStringLiteral("inStock")); }
+    std::optional<QString> ingredientsText() const { return _get_string(QStringLiteral("ingredientsText")); }
+    int prepTime() const { return _get_int(QStringLiteral("prepTime")); }
+    int totalTime() const { return _get_int(QStringLiteral("totalTime")); }
+    int servingSize() const { return _get_int(QStringLiteral("servingSize")); }
+    std::optional<QString> url() const { return _get_string(QStringLiteral("url")); }
+    std::optional<QString> imageFile() const { return _get_string(QStringLiteral("imageFile")); }
+    std::optional<QString> loopFile() const { return _get_string(QStringLiteral("loopFile")); }
+    std::optional<QDateTime> downloaded() const { return _get_date(QStringLiteral("downloaded")); }
+    std::shared_ptr<KTChef> chef() const;
+    QList<std::shared_ptr<KTRecipeStep>> steps() const;
+    QList<std::shared_ptr<KTPantry>> pantry() const;
+
+    // The folder: the hrid with every "-" as "/"; nothing when the hrid is missing or would
+    // leave the recipes folder.
+    std::optional<QString> dir() const;
+    std::optional<QString> filesPath() const;
+    QUrl filesUrl() const;
+    QUrl thumbnailUrl() const;
+    // The stored hype location, else the hype stream on the content server.
+    std::optional<QString> hypeFile() const;
+    QUrl hypeUrl() const;
+    QImage image() const;
+    QUrl imageUrl() const;
+    QUrl loopUrl() const;
+
+    bool isDownloaded() const { return downloaded().has_value(); }
+    bool isPurchasable() const { return !variants().isEmpty(); }
+    QList<std::shared_ptr<KTRecipeStep>> orderedSteps() const;
+
+    void fromDictionary(const QVariantMap &dictionary) override;
+    // Server key to attribute or relationship.
+    static const QHash<QString, QString> &_keys();
+
+    static QList<std::shared_ptr<KTRecipe>> currentWeek();
+    static QList<std::shared_ptr<KTRecipe>> previousWeek();
+    static QList<std::shared_ptr<KTRecipe>> downloadedRecipes();
+    static QList<std::shared_ptr<KTRecipe>> all();
+    static std::shared_ptr<KTRecipe> byId(const QString &hrid);
+    // Deletes the recipes that have no uuid.
+    static void cleanup();
+
+    bool isIndexable() const override { return true; }
+    QString indexObjectType() const override { return QStringLiteral("r"); }
+    QVariantMap indexFields() const override;
+
+    // Which assets have been asked for: 0 all, 1 the still, 2 nothing, 3 the preview.
+    int assetRequestState() const { return assetState; }
+
+protected:
+    void awakeFromInsert() override { _init(); }
+    void awakeFromFetch() override { _init(); }
+
+private:
+    void _init();
+    void replaceSteps(const QVariant &value);
+    void replacePantry(const QVariant &value);
+    static QList<std::shared_ptr<KTRecipe>> fetch(const QString &format, const QVariantList &arguments, const QString &sortKey);
+
+    mutable std::optional<QString> folderName;
+    mutable QUrl thumbnail;
+    int assetState = 2;
+    bool initialised = false;
+};

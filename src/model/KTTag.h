@@ -1,0 +1,20 @@
+#pragma once
+
+#include "KTManagedObject.h"
+#include "store/KTManagedObjectContext.h"
+
+class KTProduct;
+
+// A product tag, identified by its name.
+class KTTag : public KTEntity<KTTag, KTManagedObject>
+{
+public:
+    static constexpr char className[] = "KTTag";
+
+    std::optional<QString> name() const { return _get_string(QStringLiteral("name")); }
+    QList<std::shared_ptr<KTProduct>> products() const;
+
+    // The first tag of that name, created when there is none and `autoCreate` is set.
+    static std::shared_ptr<KTTag> byName(const QString &name, bool autoCreate, KTManagedObjectContext &context);
+    static std::shared_ptr<KTTag> byName(const QString &name, bool autoCreate = false);
+};

@@ -1,0 +1,75 @@
+#include "KTEntityDescription.h"
+
+const KTAttributeDescription *KTEntityDescription::attribute(const QString &key) const
+{
+    const int index = attributeIndex(key);
+    return index < 0 ? nullptr : &attributes[size_t(index)];
+}
+
+int KTEntityDescription::attributeIndex(const QString &key) const
+{
+    for (size_t i = 0; i < attributes.size(); ++i) {
+        if (attributes[i].name == key)
+            return int(i);
+    }
+    return -1;
+}
+
+const KTRelationshipDescription *KTEntityDescription::relationship(const QString &key) const
+{
+    for (const auto &relationship : relationships) {
+        if (relationship.name == key)
+            return &relationship;
+    }
+    return nullptr;
+}
+
+const KTEntityDescription *KTManagedObjectModel::entity(const QString &name) const
+{
+    const auto found = entities.constFind(name);
+    return found == entities.constEnd() ? nullptr : &found.value();
+}
+
+void KTManagedObjectModel::add(KTEntityDescription entity)
+{
+    order.append(entity.name);
+    entities.insert(entity.name, std::move(entity));
+}
+
+void KTManagedObjectModel::relate(const QString &owner, const QString &name, KTRelationshipKind kind,
+                                  const QString &destination, const QString &inverse, KTRelationshipKind inverseKind)
+{
+    const QString link = owner + QLatin1Char('_') + name;
+    entities[owner].relationships.push_back({name, kind, destination, inverse, link, true});
+    entities[destination].relationships.push_back({inverse, inverseKind, owner, name, link, false});
+}
+
+// Children take their parents' attributes and relationships first, share the root's table,
+// and every ancestor lists them among its kinds. Parents are added before their children.
+void KTManagedObjectModel::inherit()
+{
+    for (const QString &name : std::as_const(order)) {
+        auto &entity = entities[name];
+        entity.table = entity.name;
+        entity.kinds = {entity.name};
+        if (entity.parent.isEmpty())
+            continue;
+        const auto &parent = entities[entity.parent];
+        entity.table = parent.table;
+        auto attributes = parent.attributes;
+        attributes.insert(attributes.end(), entity.attributes.begin(), entity.attributes.end());
+        entity.attributes = std::move(attributes);
+        auto relationships = parent.relationships;
+        relationships.insert(relationships.end(), entity.relationships.begin(), entity.relationships.end());
+        entity.relationships = std::move(relationships);
+        for (QString ancestor = entity.parent; !ancestor.isEmpty(); ancestor = entities[ancestor].parent)
+            entities[ancestor].kinds.append(entity.name);
+    }
+    for (const QString &name : std::as_const(order)) {
+        auto &columns = tableColumns[entities[name].table];
+        for (const auto &attribute : entities[name].attributes) {
+            if (!columns.contains(attribute.name))
+                columns.append(attribute.name);
+        }
+    }
+}

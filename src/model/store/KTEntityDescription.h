@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class KTManagedObject;
+
+enum class KTAttributeType { String, Int16, Boolean, Date, Float };
+enum class KTRelationshipKind { ToOne, ToMany, OrderedToMany };
+
+struct KTAttributeDescription {
+    QString name;
+    KTAttributeType type;
+    bool indexed = false;
+};
+
+// One side of a relationship pair. The pair is stored once, in a link table with the owning
+// side's record in "source"; the owning side is the one the application writes.
+struct KTRelationshipDescription {
+    QString name;
+    KTRelationshipKind kind;
+    QString destination;
+    QString inverse;
+    QString linkTable;
+    bool owning = false;
+};
+
+struct KTEntityDescription {
+    QString name;
+    QString parent;
+    QString table;                 // the table of the hierarchy's root entity
+    QStringList kinds;             // this entity and every entity inheriting it
+    std::vector<KTAttributeDescription> attributes;       // inherited ones first
+    std::vector<KTRelationshipDescription> relationships; // inherited ones first
+    std::function<std::shared_ptr<KTManagedObject>()> make;
+
+    const KTAttributeDescription *attribute(const QString &key) const;
+    int attributeIndex(const QString &key) const;
+    const KTRelationshipDescription *relationship(const QString &key) const;
+};
+
+// The catalogue's model: every entity, its attributes, relationships and C++ class.
+class KTManagedObjectModel
+{
+public:
+    // The version stored in the store file's user_version once migrated to this model.
+    static constexpr int version = 2;
+
+    static const KTManagedObjectModel &catalogue();
+
+    const KTEntityDescription *entity(const QString &name) const;
+    QStringList entityNames() const { return order; }
+    // The attribute columns of a hierarchy's table, in a fixed order.
+    QStringList columns(const QString &table) const { return tableColumns.value(table); }
+
+private:
+    KTManagedObjectModel();
+    void add(KTEntityDescription entity);
+    void relate(const QString &owner, const QString &name, KTRelationshipKind kind, const QString &destination,
+                const QString &inverse, KTRelationshipKind inverseKind);
+    void inherit();
+
+    QHash<QString, KTEntityDescription> entities;
+    QStringList order;
+    QHash<QString, QStringList> tableColumns;
+};

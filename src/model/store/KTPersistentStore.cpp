@@ -1,0 +1,179 @@
+#include "KTPersistentStore.h"
+
+#include "KTEntityDescription.h"
+#include "KTSqlite.h"
+#include "platform/KTDispatch.h"
+#include "platform/KTNotificationCenter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <map>
+
+const QString KTPersistentStore::didSaveNotification = QStringLiteral("NSManagedObjectContextDidSaveNotification");
+
+namespace {
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QVariantList idList(const std::vector<KTStoreChange> &changes, KTStoreChange::Kind kind)
+{
+    QVariantList ids;
+    for (const auto &change : changes) {
+        if (change.kind == kind)
+            ids.append(QVariant::fromValue(change.id));
+    }
+    return ids;
+}
+}
+
+std::unique_ptr<KTPersistentStore> KTPersistentStore::open(const QString &path, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto writer = std::make_unique<KTSqliteDatabase>(path, true);
+    if (!writer->isOpen()) {
+        if (error)
+            *error = QStringLiteral("cannot open the store %1: %2").arg(path, writer->error());
+        return nullptr;
+    }
+    if (!KTStoreSchema::migrate(*writer, error))
+        return nullptr;
+    return std::unique_ptr<KTPersistentStore>(new KTPersistentStore(path, std::move(writer)));
+}
+
+KTPersistentStore::KTPersistentStore(QString path, std::unique_ptr<KTSqliteDatabase> db)
+    : filePath(std::move(path))
+    , writer(std::move(db))
+    , queue(std::make_unique<KTSerialQueue>(QStringLiteral("store.root")))
+{
+}
+
+KTPersistentStore::~KTPersistentStore()
+{
+    queue.reset();
+}
+
+KTSaveResult KTPersistentStore::save(std::vector<KTStoreChange> changes, const void *origin)
+{
+    KTSaveResult result;
+    queue->sync([&] {
+        result = write(changes);
+        if (!result.ok)
+            return;
+        for (auto &change : changes) {
+            if (change.id.isTemporary())
+                change.id = result.permanentIds.value(change.id);
+        }
+        KTNotificationCenter::defaultCenter().post(
+            didSaveNotification, this,
+            {{QStringLiteral("inserted"), idList(changes, KTStoreChange::Kind::Insert)},
+             {QStringLiteral("updated"), idList(changes, KTStoreChange::Kind::Update)},
+             {QStringLiteral("deleted"), idList(changes, KTStoreChange::Kind::Delete)},
+             {QStringLiteral("origin"), QVariant::fromValue(quintptr(origin))}});
+    });
+    return result;
+}
+
+KTSaveResult KTPersistentStore::write(std::vector<KTStoreChange> &changes)
+{
+    KTSaveResult result;
+    KTSqliteDatabase &db = *writer;
+    const auto fail = [&](const QString &what) {
+        result.ok = false;
+        result.error = what + QStringLiteral(": ") + db.error();
+        db.execute(QStringLiteral("ROLLBACK"));
+        return result;
+    };
+    if (!db.execute(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(QStringLiteral("cannot start the save"));
+    // A large import repeats the same few statements thousands of times: prepare each once.
+    // std::map keeps its elements in place, so references handed out stay valid.
+    std::map<QString, KTSqliteStatement> prepared;
+    const auto statementFor = [&](const QString &sql) -> KTSqliteStatement & {
+        auto found = prepared.find(sql);
+        if (found == prepared.end())
+            found = prepared.emplace(sql, db.prepare(sql)).first;
+        return found->second;
+    };
+
+    // Inserts first, so that links written below can name the new rows.
+    QHash<QString, KTSqliteStatement *> inserts;
+    for (auto &change : changes) {
+        if (change.kind != KTStoreChange::Kind::Insert)
+            continue;
+        const auto *entity = change.entity;
+        auto statement = inserts.value(entity->name);
+        if (!statement) {
+            QStringList columns{QStringLiteral("entity")};
+            QStringList marks{QStringLiteral("?")};
+            for (const auto &attribute : entity->attributes) {
+                columns.append(quoted(attribute.name));
+                marks.append(QStringLiteral("?"));
+            }
+            statement = &statementFor(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(quoted(entity->table), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+            inserts.insert(entity->name, statement);
+        }
+        statement->bind(1, entity->name);
+        for (const auto &[index, value] : change.values)
+            statement->bind(index + 2, value);
+        if (!statement->exec())
+            return fail(QStringLiteral("cannot insert a %1").arg(entity->name));
+        result.permanentIds.insert(change.id, KTObjectID{change.id.entity, change.id.table, db.lastInsertRowId()});
+    }
+    const auto stored = [&](const KTObjectID &id) { return id.isTemporary() ? result.permanentIds.value(id) : id; };
+
+    for (auto &change : changes) {
+        const auto *entity = change.entity;
+        const qint64 row = stored(change.id).row;
+        if (change.kind == KTStoreChange::Kind::Delete) {
+            auto &remove = statementFor(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(entity->table)));
+            remove.bindInt64(1, row);
+            if (!remove.exec())
+                return fail(QStringLiteral("cannot delete a %1").arg(entity->name));
+            // Links on either side of the deleted record go with it.
+            for (const auto &relationship : entity->relationships) {
+                const auto *owner = relationship.owning ? &relationship
+                                                        : KTManagedObjectModel::catalogue().entity(relationship.destination)->relationship(relationship.inverse);
+                auto &unlink = statementFor(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                             .arg(quoted(owner->linkTable), relationship.owning ? QStringLiteral("source") : QStringLiteral("target")));
+                unlink.bindInt64(1, row);
+                if (!unlink.exec())
+                    return fail(QStringLiteral("cannot unlink a %1").arg(entity->name));
+            }
+            continue;
+        }
+        if (change.kind == KTStoreChange::Kind::Update && !change.values.empty()) {
+            QStringList assignments;
+            for (const auto &[index, value] : change.values)
+                assignments.append(quoted(entity->attributes[index].name) + QStringLiteral(" = ?"));
+            auto &update = statementFor(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(quoted(entity->table), assignments.join(QLatin1Char(','))));
+            int position = 1;
+            for (const auto &[index, value] : change.values)
+                update.bind(position++, value);
+            update.bindInt64(position, row);
+            if (!update.exec())
+                return fail(QStringLiteral("cannot update a %1").arg(entity->name));
+        }
+        for (const auto &[relationship, targets] : change.links) {
+            auto &unlink = statementFor(QStringLiteral("DELETE FROM %1 WHERE source = ?").arg(quoted(relationship->linkTable)));
+            unlink.bindInt64(1, row);
+            if (!unlink.exec())
+                return fail(QStringLiteral("cannot relink a %1").arg(entity->name));
+            auto &link = statementFor(QStringLiteral("INSERT INTO %1 (source, target, position) VALUES (?, ?, ?)").arg(quoted(relationship->linkTable)));
+            for (qsizetype position = 0; position < targets.size(); ++position) {
+                link.bindInt64(1, row);
+                link.bindInt64(2, stored(targets.at(position)).row);
+                link.bindInt64(3, position);
+                if (!link.exec())
+                    return fail(QStringLiteral("cannot link a %1").arg(entity->name));
+            }
+        }
+    }
+    if (!db.execute(QStringLiteral("COMMIT")))
+        return fail(QStringLiteral("cannot commit the save"));
+    result.ok = true;
+    return result;
+}

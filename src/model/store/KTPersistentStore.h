@@ -1,0 +1,64 @@
+#pragma once
+
+#include "KTObjectID.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class KTSerialQueue;
+class KTSqliteDatabase;
+struct KTEntityDescription;
+struct KTRelationshipDescription;
+
+struct KTStoreChange {
+    enum class Kind { Insert, Update, Delete };
+    Kind kind;
+    KTObjectID id;
+    const KTEntityDescription *entity;
+    std::vector<std::pair<int, QVariant>> values; // attribute index and value
+    std::vector<std::pair<const KTRelationshipDescription *, QList<KTObjectID>>> links; // owning sides
+};
+
+struct KTSaveResult {
+    bool ok = false;
+    QString error;
+    QHash<KTObjectID, KTObjectID> permanentIds; // temporary id to stored id
+};
+
+// The store file and its root saving context: the only writer, on its own queue. Each save is
+// one transaction; afterwards it posts "NSManagedObjectContextDidSaveNotification" with the
+// object ids under "inserted", "updated" and "deleted" (and the saving context under "origin").
+class KTPersistentStore
+{
+public:
+    static const QString didSaveNotification;
+
+    // Opens or creates the store file and brings its schema to the current model; null, with
+    // the reason in `error`, when that fails (a newer schema, a damaged file).
+    static std::unique_ptr<KTPersistentStore> open(const QString &path, QString *error = nullptr);
+    ~KTPersistentStore();
+
+    QString path() const { return filePath; }
+    KTSaveResult save(std::vector<KTStoreChange> changes, const void *origin);
+
+private:
+    KTPersistentStore(QString path, std::unique_ptr<KTSqliteDatabase> writer);
+    KTSaveResult write(std::vector<KTStoreChange> &changes);
+
+    QString filePath;
+    std::unique_ptr<KTSqliteDatabase> writer;
+    std::unique_ptr<KTSerialQueue> queue;
+};
+
+namespace KTStoreSchema {
+// Creates missing tables, columns and indexes of the model in one transaction and records the
+// model version in user_version. Refuses a store written by a newer model.
+bool migrate(KTSqliteDatabase &db, QString *error);
+QString columnType(int attributeType);
+}
