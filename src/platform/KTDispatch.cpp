@@ -11,6 +11,8 @@
 
 namespace {
 std::atomic<int> pendingMainBlocks{0};
+// Blocks queued or running on serial queues: their results usually hop back to the main queue.
+std::atomic<int> pendingSerialBlocks{0};
 
 QThreadPool &pool(KTDispatch::Priority priority)
 {
@@ -31,6 +33,8 @@ QThreadPool &pool(KTDispatch::Priority priority)
 
 bool globalQueuesIdle()
 {
+    if (pendingSerialBlocks.load() > 0)
+        return false;
     for (auto priority : {KTDispatch::Priority::High, KTDispatch::Priority::Default, KTDispatch::Priority::Background}) {
         if (pool(priority).activeThreadCount() > 0)
             return false;
@@ -107,7 +111,11 @@ KTSerialQueue::~KTSerialQueue()
 
 void KTSerialQueue::async(KTDispatch::Block block)
 {
-    worker->start(std::move(block));
+    ++pendingSerialBlocks;
+    worker->start([block = std::move(block)] {
+        block();
+        --pendingSerialBlocks;
+    });
 }
 
 void KTSerialQueue::sync(const KTDispatch::Block &block)

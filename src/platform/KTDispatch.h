@@ -23,8 +23,8 @@ void mainAfter(std::chrono::milliseconds delay, Block block);
 void globalAfter(std::chrono::milliseconds delay, Priority priority, Block block);
 bool isMainThread();
 
-// For tests: runs the main queue until no block is waiting on it or running on a global
-// queue, or until the time-out; false on time-out.
+// For tests: runs the main queue until no block is waiting on it or running on a global or
+// serial queue, or until the time-out; false on time-out.
 bool runMainQueueUntilIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 }
 

@@ -1,0 +1,165 @@
+#include "ModelTestSupport.h"
+
+#include "model/KTChef.h"
+#include "model/KTRecipe.h"
+#include "model/KTTag.h"
+#include "model/store/KTPersistentStore.h"
+#include "platform/KTDispatch.h"
+#include "platform/KTNotificationCenter.h"
+
+#include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+// Records the store's did-save notifications.
+struct SaveRecorder {
+    struct Saved {
+        QStringList inserted, updated, deleted;
+    };
+    QList<Saved> saves;
+    QMutex lock;
+
+    SaveRecorder()
+    {
+        KTNotificationCenter::defaultCenter().addObserver(this, KTPersistentStore::didSaveNotification, nullptr,
+                                                          [this](const KTNotification &n) {
+            const auto entities = [&](const char *key) {
+                QStringList list;
+                for (const QVariant &id : n.userInfo.value(QLatin1String(key)).toList())
+                    list.append(id.value<KTObjectID>().entity);
+                list.sort();
+                return list;
+            };
+            QMutexLocker locker(&lock);
+            saves.append({entities("inserted"), entities("updated"), entities("deleted")});
+        });
+    }
+    ~SaveRecorder() { KTNotificationCenter::defaultCenter().removeObserver(this); }
+};
+}
+
+class ObjectStore : public ModelTest
+{
+};
+
+TEST_F(ObjectStore, SavePostsInsertedUpdatedAndDeletedObjects)
+{
+    SaveRecorder recorder;
+    auto chef = KTChef::importFromDictionary(json(R"({"uuid": "os-chef", "name": "Ada"})"), context());
+    auto tag = KTTag::byName(QStringLiteral("os-tag"), true, context());
+    ASSERT_TRUE(KTDataManager::save());
+    chef->fromDictionary(json(R"({"name": "Ada L."})"));
+    context().deleteObject(tag);
+    ASSERT_TRUE(KTDataManager::save());
+    EXPECT_FALSE(context().hasChanges());
+    ASSERT_TRUE(KTDataManager::save()) << "nothing to save is a success";
+
+    ASSERT_EQ(recorder.saves.size(), 2) << "an empty save posts nothing";
+    EXPECT_EQ(recorder.saves[0].inserted, QStringList({QStringLiteral("Chef"), QStringLiteral("Tag")}));
+    EXPECT_EQ(recorder.saves[1].updated, QStringList{QStringLiteral("Chef")});
+    EXPECT_EQ(recorder.saves[1].deleted, QStringList{QStringLiteral("Tag")});
+    EXPECT_FALSE(KTTag::byName(QStringLiteral("os-tag"))) << "deleted records are gone";
+}
+
+TEST_F(ObjectStore, BackgroundSaveIsVisibleInTheDefaultContextAfterwards)
+{
+    auto recipe = KTRecipe::importFromDictionary(json(R"({"uuid": "os-bg", "id": "bg-recipe", "name": "Before"})"), context());
+    ASSERT_TRUE(KTDataManager::save());
+    ASSERT_EQ(recipe->name(), QStringLiteral("Before"));
+
+    bool done = false, saved = false;
+    QThread *ranOn = nullptr;
+    KTCoreDataStack::saveWithBlock(
+        [&](KTManagedObjectContext &background) {
+            ranOn = QThread::currentThread();
+            KTRecipe::importFromDictionary(json(R"({"uuid": "os-bg", "name": "After"})"), background);
+            KTRecipe::importFromDictionary(json(R"({"uuid": "os-bg-new", "id": "bg-new", "name": "New"})"), background);
+        },
+        [&](bool ok, const QString &) {
+            done = true;
+            saved = ok;
+            EXPECT_TRUE(KTDispatch::isMainThread()) << "the completion runs on the main queue";
+        });
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(saved);
+    EXPECT_NE(ranOn, QThread::currentThread()) << "the import runs off the main thread";
+    EXPECT_EQ(recipe->name(), QStringLiteral("After")) << "the registered record was refreshed";
+    EXPECT_TRUE(KTRecipe::byId(QStringLiteral("bg-new")));
+}
+
+TEST_F(ObjectStore, FetchesSeeUnsavedChangesOfTheirOwnContextOnly)
+{
+    auto chef = KTChef::importFromDictionary(json(R"({"uuid": "os-pending", "name": "Zed"})"), context());
+    const auto byName = [](KTManagedObjectContext &c, const QString &name) {
+        KTFetchRequest request{KTChef::entityName(), KTPredicate::parse(QStringLiteral("%K = %@"), {QStringLiteral("name"), name}), {}, 0};
+        return c.executeFetch(request).size();
+    };
+    EXPECT_EQ(byName(context(), QStringLiteral("Zed")), 1);
+    auto other = KTCoreDataStack::newPrivateContext();
+    other->performAndWait([&] { EXPECT_EQ(byName(*other, QStringLiteral("Zed")), 0) << "not saved yet"; });
+
+    ASSERT_TRUE(KTDataManager::save());
+    chef->_set(QStringLiteral("name"), QStringLiteral("Yan"));
+    EXPECT_EQ(byName(context(), QStringLiteral("Zed")), 0) << "a stored match changed in memory no longer matches";
+    EXPECT_EQ(byName(context(), QStringLiteral("Yan")), 1);
+    context().deleteObject(chef);
+    EXPECT_EQ(byName(context(), QStringLiteral("Yan")), 0);
+    other->performAndWait([&] { EXPECT_EQ(byName(*other, QStringLiteral("Zed")), 1); });
+    ASSERT_TRUE(KTDataManager::save());
+}
+
+TEST_F(ObjectStore, PredicatesParseOnlyTheSupportedFormsAndBindTheirValues)
+{
+    QString error;
+    for (const char *bad : {"%K LIKE %@", "%K = %@ OR %K = %@", "name = 'x'", "%K = %@; DROP TABLE Product", "%K in 3"})
+        EXPECT_FALSE(KTPredicate::parse(QString::fromLatin1(bad), {QStringLiteral("name"), QStringLiteral("x")}, &error)) << bad;
+    EXPECT_FALSE(KTPredicate::parse(QStringLiteral("%K = %@"), {QStringLiteral("name")}, &error)) << "missing argument";
+
+    // A hostile value is data, never SQL.
+    const QString hostile = QStringLiteral("x' OR '1'='1");
+    KTChef::importFromDictionary(QVariantMap{{QStringLiteral("uuid"), QStringLiteral("os-sql")}, {QStringLiteral("name"), hostile}}, context());
+    ASSERT_TRUE(KTDataManager::save());
+    KTFetchRequest request{KTChef::entityName(), KTPredicate::parse(QStringLiteral("%K = %@"), {QStringLiteral("name"), hostile}), {}, 0};
+    const auto found = context().executeFetch(request);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(std::static_pointer_cast<KTChef>(found[0])->uuid(), QStringLiteral("os-sql"));
+
+    KTFetchRequest unknownKey{KTChef::entityName(), KTPredicate::parse(QStringLiteral("%K = 1"), {QStringLiteral("nope\" OR 1=1 --")}), {}, 0};
+    EXPECT_TRUE(context().executeFetch(unknownKey, &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty()) << "a key that is not an attribute is refused";
+    KTFetchRequest badSort{KTChef::entityName(), std::nullopt, {{QStringLiteral("name; DROP TABLE Chef"), true}}, 0};
+    EXPECT_TRUE(context().executeFetch(badSort).isEmpty());
+}
+
+TEST_F(ObjectStore, BackgroundImportWhileTheMainContextReads)
+{
+    std::atomic<bool> finished{false};
+    KTCoreDataStack::saveWithBlock(
+        [](KTManagedObjectContext &background) {
+            for (int i = 0; i < 300; ++i) {
+                KTRecipe::importFromDictionary(QVariantMap{{QStringLiteral("uuid"), QStringLiteral("os-many-%1").arg(i)},
+                                                           {QStringLiteral("id"), QStringLiteral("many-%1").arg(i)},
+                                                           {QStringLiteral("name"), QStringLiteral("Many %1").arg(i)},
+                                                           {QStringLiteral("status"), 1},
+                                                           {QStringLiteral("steps"), QVariantList{QVariantMap{{QStringLiteral("index"), 1}}}},
+                                                           {QStringLiteral("tags"), QStringList{QStringLiteral("bulk")}}},
+                                               background);
+            }
+        },
+        [&](bool ok, const QString &error) {
+            EXPECT_TRUE(ok) << error.toStdString();
+            finished = true;
+        });
+    qsizetype lastSeen = 0;
+    while (!finished) {
+        const qsizetype seen = KTRecipe::all().size();
+        EXPECT_GE(seen, lastSeen) << "reads never see a half-written save go backwards";
+        lastSeen = seen;
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    EXPECT_EQ(KTTag::byName(QStringLiteral("bulk"))->products().size(), 300);
+}
