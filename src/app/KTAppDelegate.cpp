@@ -7,7 +7,9 @@
 #include "platform/KTCrashReporter.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTLogging.h"
+#include "ordering/KTPurchaseManager.h"
 #include "server/KTFileManager.h"
+#include "server/KTServerDataManager.h"
 
 namespace {
 KTAppDelegate *sharedDelegate = nullptr;
@@ -58,6 +60,8 @@ bool KTAppDelegate::didFinishLaunching()
     KTCrashReporter::reportPendingCrashes();
     KTDataManager::initialize();
     KTFileManager::initialize();
+    KTServerDataManager::initialize();
+    KTPurchaseManager::initialize();
     registerForRemoteNotifications(kNotificationTypes);
     setMinimumBackgroundFetchInterval(kMinimumBackgroundFetchInterval);
     if (KTDataManager::onBoardingShown())
@@ -116,6 +120,8 @@ void KTAppDelegate::applicationWillTerminate()
 {
     backgroundFetch.stop();
     KTDataManager::cleanup();
+    KTServerDataManager::cleanup();
+    KTPurchaseManager::cleanup();
     KTAnalytics::shared().closeSession();
     KTAnalytics::shared().upload();
 }

@@ -1,6 +1,7 @@
 #include "KTDataManager.h"
 
 #include "account/KTSession.h"
+#include "model/KTRecipe.h"
 #include "model/store/KTCoreDataStack.h"
 #include "model/store/KTManagedObjectContext.h"
 #include "platform/KTAppPaths.h"
@@ -10,6 +11,8 @@
 #include "platform/KTNotificationCenter.h"
 #include "platform/KTSecretStore.h"
 #include "platform/KTUserDefaults.h"
+#include "server/KTFileManager.h"
+#include "server/KTServerDataManager.h"
 
 #include <QDir>
 #include <QTimeZone>
@@ -201,12 +204,36 @@ void KTDataManager::onBoardingShown(bool shown)
 
 void KTDataManager::updateData(Completion completion)
 {
-    if (completion)
-        KTDispatch::globalAsync(KTDispatch::Priority::High, std::move(completion));
+    KTServerDataManager::checkForUpdateAndCall([completion = std::move(completion)](const std::shared_ptr<KTApiError> &error) {
+        const QStringList current = currentWeek().value_or(QStringList());
+        const QStringList previous = previousWeek().value_or(QStringList());
+        // The previous week is asked for last; the caller hears back as soon as that request is on its way.
+        const auto previousWeekStep = [completion] {
+            KTServerDataManager::getPreviousWeekAndCall(nullptr);
+            if (completion)
+                completion();
+        };
+        if (error && !current.isEmpty()) {
+            if (previous.isEmpty())
+                KTDispatch::globalAsync(KTDispatch::Priority::High, previousWeekStep);
+            return;
+        }
+        KTServerDataManager::getCurrentWeekAndCall([previousWeekStep](const std::shared_ptr<KTApiError> &) {
+            KTDispatch::globalAsync(KTDispatch::Priority::High, previousWeekStep);
+        });
+    });
 }
 
 void KTDataManager::updateLegacyData(Completion completion)
 {
-    if (completion)
-        KTDispatch::globalAsync(KTDispatch::Priority::High, std::move(completion));
+    KTDispatch::globalAsync(KTDispatch::Priority::High, [completion = std::move(completion)] {
+        const QString folder = KTFileManager::cachesPath() + QStringLiteral("/recipes");
+        const QStringList names = KTFileManager::listDirPath(folder).value_or(QStringList());
+        for (auto name = names.crbegin(); name != names.crend(); ++name) {
+            if (!name->startsWith(QLatin1Char('.')) && KTFileManager::isDirPath(folder + QLatin1Char('/') + *name))
+                KTRecipe::createFromLegacy(*name);
+        }
+        if (completion)
+            completion();
+    });
 }

@@ -53,10 +53,9 @@ public:
     // By uuid when the dictionary has one (created when new), otherwise a new record; not saved.
     static std::shared_ptr<Self> importFromDictionary(const QVariantMap &dictionary, KTManagedObjectContext &context)
     {
-        const QVariant uuid = KTManagedObject::_processValue(dictionary.value(QStringLiteral("uuid")));
-        auto record = dictionary.contains(QStringLiteral("uuid")) && uuid.typeId() == QMetaType::QString
-            ? byUuid(uuid.toString(), true, context)
-            : KTEntity<Self, Base>::createInContext(context);
+        // The uuid is looked up as the record will store it (a number as its text).
+        const auto uuid = KTManagedObject::textOf(dictionary.value(QStringLiteral("uuid")));
+        auto record = uuid ? byUuid(uuid, true, context) : KTEntity<Self, Base>::createInContext(context);
         record->fromDictionary(dictionary);
         return record;
     }

@@ -3,6 +3,7 @@
 #include "core/KTGeneralUtilities.h"
 #include "platform/KTLogging.h"
 #include "store/KTManagedObjectContext.h"
+#include "store/KTStoreText.h"
 
 #include <QLocale>
 
@@ -89,6 +90,16 @@ QVariant KTManagedObject::_processValue(const QVariant &value)
     return isNil(value) ? QVariant() : value;
 }
 
+std::optional<QString> KTManagedObject::textOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return KTStoreText::normalized(value.toString());
+    // A number where text belongs is taken as its text; lists and dictionaries are not text.
+    if (isNumber(value))
+        return value.toString();
+    return std::nullopt;
+}
+
 QVariant KTManagedObject::coerce(const KTAttributeDescription &attribute, const QVariant &raw) const
 {
     const QVariant value = _processValue(raw);
@@ -106,11 +117,10 @@ QVariant KTManagedObject::coerce(const KTAttributeDescription &attribute, const 
         const auto date = KTGeneralUtilities::stringToDate(text.toString());
         return date ? QVariant(*date) : QVariant();
     }
-    case KTAttributeType::String:
-        // A number where text belongs is taken as its text; lists and dictionaries are not text.
-        if (value.typeId() == QMetaType::QString)
-            return value;
-        return isNumber(value) ? QVariant(value.toString()) : QVariant();
+    case KTAttributeType::String: {
+        const auto text = textOf(value);
+        return text ? QVariant(*text) : QVariant();
+    }
     case KTAttributeType::Int16: {
         const auto number = numberFrom(value);
         if (!number || !std::isfinite(*number) || *number < -32768.0 || *number >= 32768.0)
@@ -207,6 +217,9 @@ void KTManagedObject::setToMany(const QString &key, const QList<std::shared_ptr<
             && KTManagedObjectModel::catalogue().entity(relationship->destination)->kinds.contains(object->entity().name))
             targets.append(object->id);
     }
+    const auto *inverse = KTManagedObjectModel::catalogue().entity(relationship->destination)->relationship(relationship->inverse);
+    if (inverse && inverse->kind == KTRelationshipKind::ToOne)
+        context->detachFromOtherOwners(*this, *relationship, targets);
     const auto inverseKey = relationship->inverse;
     for (const auto &old : links(*relationship)) {
         if (auto object = context->registered.value(old))

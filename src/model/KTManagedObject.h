@@ -41,6 +41,9 @@ public:
     void _set_int(const QString &key, int value);
     // The null of a server dictionary becomes nothing; anything else is kept.
     static QVariant _processValue(const QVariant &value);
+    // A value as a text attribute keeps it: text as the store holds it, a number as its text,
+    // nothing for anything else.
+    static std::optional<QString> textOf(const QVariant &value);
 
     std::shared_ptr<KTManagedObject> toOne(const QString &key) const;
     QList<std::shared_ptr<KTManagedObject>> toMany(const QString &key) const;

@@ -255,7 +255,39 @@ std::shared_ptr<KTRecipe> KTRecipe::byId(const QString &hrid)
 
 void KTRecipe::cleanup()
 {
-    for (const auto &recipe : fetch(QStringLiteral("%K = NULL"), {QStringLiteral("uuid")}, QStringLiteral("name")))
+    for (const auto &recipe : fetch(QStringLiteral("%K = NULL"), {QStringLiteral("uuid")}, QStringLiteral("name"))) {
+        recipe->removeFiles();
+        if (const auto folder = recipe->filesPath())
+            KTFileManager::removeItemAtPath(*folder);
         KTDefaultContext().deleteObject(recipe);
+    }
     KTDataManager::save();
+}
+
+bool KTRecipe::importZipFromPath(const QString &path)
+{
+    const auto folder = filesPath();
+    if (!folder || !KTFileManager::unzipPath(path, *folder))
+        return false;
+    _set(QStringLiteral("downloaded"), QDateTime::currentDateTimeUtc());
+    save();
+    return true;
+}
+
+bool KTRecipe::importZipFromUrl(const QUrl &url)
+{
+    return importZipFromPath(url.isLocalFile() ? url.toLocalFile() : QString());
+}
+
+bool KTRecipe::removeFiles()
+{
+    if (!isDownloaded())
+        return true;
+    // A folder that is already gone counts as removed, so the class does not stay "downloaded" forever.
+    const auto folder = filesPath();
+    if (folder && (KTFileManager::removeItemAtPath(*folder) || !KTFileManager::pathExists(*folder))) {
+        _set(QStringLiteral("downloaded"), QVariant());
+        save();
+    }
+    return true;
 }

@@ -58,8 +58,18 @@ public:
     static QList<std::shared_ptr<KTRecipe>> downloadedRecipes();
     static QList<std::shared_ptr<KTRecipe>> all();
     static std::shared_ptr<KTRecipe> byId(const QString &hrid);
-    // Deletes the recipes that have no uuid.
+    // Deletes the recipes that have no uuid, with their folders.
     static void cleanup();
+
+    // Unpacks a class package into the recipe's folder; on success marks it downloaded and saves.
+    bool importZipFromPath(const QString &path);
+    bool importZipFromUrl(const QUrl &url);
+    // Removes the class from the device; always true (a folder that stays keeps `downloaded`).
+    bool removeFiles();
+
+    // The recipe for a folder of the older on-disk layout (caches/"recipes"/<folderName>):
+    // found when converted before, else converted now; null without a readable description.
+    static std::shared_ptr<KTRecipe> createFromLegacy(const QString &folderName);
 
     bool isIndexable() const override { return true; }
     QString indexObjectType() const override { return QStringLiteral("r"); }

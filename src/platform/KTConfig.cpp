@@ -3,6 +3,8 @@
 #include "KTLogging.h"
 #include "config.h"
 
+#include <QHostAddress>
+
 namespace {
 QUrl baseAddress(const char *variable, const char *builtIn, bool requireHttps)
 {
@@ -23,7 +25,8 @@ QString KTConfig::checkBaseAddress(const QString &text, bool requireHttps)
     if (!url.isValid() || url.host().isEmpty())
         return QStringLiteral("\"%1\" is not an absolute address").arg(text);
     const QString scheme = url.scheme();
-    if (requireHttps && scheme != QLatin1String("https"))
+    const bool loopback = QHostAddress(url.host()).isLoopback() || url.host() == QLatin1String("localhost");
+    if (requireHttps && scheme != QLatin1String("https") && !loopback)
         return QStringLiteral("\"%1\" must use https").arg(text);
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
         return QStringLiteral("\"%1\" must use http or https").arg(text);
@@ -35,6 +38,11 @@ QString KTConfig::checkBaseAddress(const QString &text, bool requireHttps)
 QUrl KTConfig::apiBase()
 {
     return baseAddress("SAVORLANE_API_BASE", kt::buildconfig::apiBase, true);
+}
+
+QString KTConfig::apiKey()
+{
+    return QString::fromUtf8(kt::buildconfig::apiKey);
 }
 
 QUrl KTConfig::contentBase()

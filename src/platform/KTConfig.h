@@ -7,7 +7,8 @@
 // development (the same in the app and every tool). An override that breaks its rule is
 // reported and ignored, so the application never talks to a half-formed address.
 namespace KTConfig {
-QUrl apiBase();           // SAVORLANE_API_BASE: https, ends in "/"
+QUrl apiBase();           // SAVORLANE_API_BASE: https (http only on loopback), ends in "/"
+QString apiKey();         // the KT-Key header value
 QUrl contentBase();       // SAVORLANE_CONTENT_BASE: http or https, ends in "/"
 QString caFile();         // SAVORLANE_CA_FILE: extra PEM certificates to trust, or empty
 QString backgroundSessionIdentifier();
@@ -18,5 +19,6 @@ QString shortVersion();
 QString errorDomain();
 
 // The rule an address override must meet; empty when it is acceptable, else the reason.
+// With `requireHttps`, plain http is still allowed to a loopback host.
 QString checkBaseAddress(const QString &text, bool requireHttps);
 }

@@ -13,6 +13,7 @@ namespace {
 std::atomic<int> pendingMainBlocks{0};
 // Blocks queued or running on serial queues: their results usually hop back to the main queue.
 std::atomic<int> pendingSerialBlocks{0};
+std::atomic<int> outsideWork{0};
 
 QThreadPool &pool(KTDispatch::Priority priority)
 {
@@ -33,7 +34,7 @@ QThreadPool &pool(KTDispatch::Priority priority)
 
 bool globalQueuesIdle()
 {
-    if (pendingSerialBlocks.load() > 0)
+    if (pendingSerialBlocks.load() > 0 || outsideWork.load() > 0)
         return false;
     for (auto priority : {KTDispatch::Priority::High, KTDispatch::Priority::Default, KTDispatch::Priority::Background}) {
         if (pool(priority).activeThreadCount() > 0)
@@ -72,6 +73,16 @@ void KTDispatch::mainAfter(std::chrono::milliseconds delay, Block block)
 void KTDispatch::globalAfter(std::chrono::milliseconds delay, Priority priority, Block block)
 {
     mainAfter(delay, [priority, block = std::move(block)] { globalAsync(priority, block); });
+}
+
+void KTDispatch::beginOutsideWork()
+{
+    ++outsideWork;
+}
+
+void KTDispatch::endOutsideWork()
+{
+    --outsideWork;
 }
 
 bool KTDispatch::isMainThread()

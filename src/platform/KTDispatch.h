@@ -22,9 +22,13 @@ void mainAfter(std::chrono::milliseconds delay, Block block);
 // Runs the block on a global queue after the delay (the timer itself lives on the main queue).
 void globalAfter(std::chrono::milliseconds delay, Priority priority, Block block);
 bool isMainThread();
+// Work in flight outside the queues (network requests) whose end will queue more blocks;
+// counted so that tests can wait for it too.
+void beginOutsideWork();
+void endOutsideWork();
 
 // For tests: runs the main queue until no block is waiting on it or running on a global or
-// serial queue, or until the time-out; false on time-out.
+// serial queue and no outside work is in flight, or until the time-out; false on time-out.
 bool runMainQueueUntilIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 }
 

@@ -272,3 +272,40 @@ TEST_F(EntityImport, IndexFieldsForTheSearchService)
     EXPECT_TRUE(pantry->indexFields().isEmpty());
     ASSERT_TRUE(KTDataManager::save());
 }
+
+TEST_F(EntityImport, AVariantHasOneProductEvenWhenItMoves)
+{
+    // Within one batch, and across two saves: the variant ends up with the product named last.
+    auto first = KTProduct::importFromDictionary(json(R"({"uuid": "move-a", "variants": [{"uuid": "move-v"}]})"), context());
+    auto second = KTProduct::importFromDictionary(json(R"({"uuid": "move-b", "variants": [{"uuid": "move-v"}]})"), context());
+    EXPECT_TRUE(first->variants().isEmpty());
+    ASSERT_TRUE(KTDataManager::save());
+    first->fromDictionary(json(R"({"variants": [{"uuid": "move-v"}]})"));
+    ASSERT_TRUE(KTDataManager::save());
+
+    auto reader = KTCoreDataStack::newPrivateContext();
+    reader->performAndWait([&] {
+        const auto variant = KTProductVariant::byUuid(QStringLiteral("move-v"), false, *reader);
+        ASSERT_TRUE(variant);
+        EXPECT_EQ(variant->product()->uuid(), QStringLiteral("move-a"));
+        EXPECT_TRUE(KTProduct::byUuid(QStringLiteral("move-b"), false, *reader)->variants().isEmpty());
+        EXPECT_EQ(KTProduct::byUuid(QStringLiteral("move-a"), false, *reader)->variants().size(), 1);
+    });
+}
+
+TEST_F(EntityImport, UuidsThatTextCannotHoldAsSentStillFindTheirRecord)
+{
+    const QVariantMap lone{{QStringLiteral("uuid"), QString(QStringLiteral("lone-") + QChar(0xD800))}};
+    const QVariantMap number{{QStringLiteral("uuid"), 5150}};
+    for (const auto &dictionary : {lone, number}) {
+        auto firstImport = KTChef::importFromDictionary(dictionary, context());
+        ASSERT_TRUE(KTDataManager::save());
+        auto secondImport = KTChef::importFromDictionary(dictionary, context());
+        EXPECT_EQ(firstImport, secondImport) << dictionary.value(QStringLiteral("uuid")).toString().toStdString();
+        auto reader = KTCoreDataStack::newPrivateContext();
+        reader->performAndWait([&] {
+            EXPECT_EQ(KTChef::byUuid(firstImport->uuid(), false, *reader)->uuid(), firstImport->uuid()) << "what is held is what is stored";
+        });
+    }
+    ASSERT_TRUE(KTDataManager::save());
+}

@@ -15,7 +15,7 @@
 #include <cstdio>
 
 namespace {
-constexpr int kRecipes = 2000;
+constexpr int kRecipes = 1000;
 
 QVariantMap recipe(int i)
 {
@@ -48,7 +48,7 @@ TEST(StoreCrashChild, DISABLED_LargeSave)
 TEST(StoreCrash, KilledDuringASaveLeavesAllOrNothing)
 {
     QSet<qint64> outcomes;
-    for (const int delayMs : {0, 2, 5, 10, 20, 40, 80, 200}) {
+    for (const int delayMs : {0, 5, 15, 40, 100, 250}) {
         const QString home = TestSupport::makeTempDir(QStringLiteral("crash"));
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -42,7 +42,9 @@ TEST(Config, BaseAddressRules)
     const AddressCase cases[] = {
         {"https://127.0.0.1:8443/api/", true, true},
         {"https://api.example.org/", true, true},
-        {"http://127.0.0.1:8443/api/", true, false},
+        {"http://127.0.0.1:8443/api/", true, true},
+        {"http://localhost:8443/api/", true, true},
+        {"http://10.0.0.2:8443/api/", true, false},
         {"https://127.0.0.1:8443/api", true, false},
         {"https://127.0.0.1/api/?x=1", true, false},
         {"http://127.0.0.1:8080/content/", false, true},

@@ -2,6 +2,7 @@
 
 #include "KTPersistentStore.h"
 #include "KTSqlite.h"
+#include "KTStoreText.h"
 #include "platform/KTLogging.h"
 
 #include <QCoreApplication>
@@ -294,11 +295,12 @@ QList<std::shared_ptr<KTManagedObject>> KTManagedObjectContext::executeFetch(con
     return results;
 }
 
-std::shared_ptr<KTManagedObject> KTManagedObjectContext::fetchFirst(const QString &entityName, const QString &key, const QVariant &value)
+std::shared_ptr<KTManagedObject> KTManagedObjectContext::fetchFirst(const QString &entityName, const QString &key, const QVariant &rawValue)
 {
     const auto *entity = KTManagedObjectModel::catalogue().entity(entityName);
-    if (!entity || isNil(value) || !entity->attribute(key))
+    if (!entity || isNil(rawValue) || !entity->attribute(key))
         return nullptr;
+    const QVariant value = rawValue.typeId() == QMetaType::QString ? QVariant(KTStoreText::normalized(rawValue.toString())) : rawValue;
     const auto stillMatches = [&](const KTManagedObject &object) {
         return !object.deleted && entity->kinds.contains(object.entity().name)
             && compareValues(object._get(key), value) == 0;
@@ -365,6 +367,31 @@ void KTManagedObjectContext::noteAttributeChange(KTManagedObject &object, int at
     const QVariant &value = object.values[size_t(attribute)];
     if (!isNil(value))
         pendingByValue[valueKey(object.entity().attributes[size_t(attribute)].name, value)].append(object.weak_from_this());
+}
+
+void KTManagedObjectContext::detachFromOtherOwners(const KTManagedObject &owner, const KTRelationshipDescription &relationship,
+                                                   const QList<KTObjectID> &targets)
+{
+    auto &owners = pendingOwners[relationship.name];
+    for (const auto &target : targets) {
+        std::optional<KTObjectID> previous;
+        if (owners.contains(target)) {
+            previous = owners.value(target);
+        } else if (!target.isTemporary()) {
+            const auto stored = loadLinks(target, *KTManagedObjectModel::catalogue().entity(relationship.destination)->relationship(relationship.inverse));
+            if (!stored.isEmpty())
+                previous = stored.first();
+        }
+        owners.insert(target, owner.id);
+        if (!previous || *previous == owner.id)
+            continue;
+        const auto other = registered.value(*previous);
+        if (!other || !other->loadedLinks.contains(relationship.name))
+            continue;
+        other->loadedLinks[relationship.name].removeAll(target);
+        other->changedLinks.insert(relationship.name);
+        noteLinkChange(*other);
+    }
 }
 
 void KTManagedObjectContext::noteLinkChange(KTManagedObject &object)
@@ -434,6 +461,7 @@ bool KTManagedObjectContext::save(QString *error)
     updated.clear();
     deleted.clear();
     pendingByValue.clear();
+    pendingOwners.clear();
     return true;
 }
 

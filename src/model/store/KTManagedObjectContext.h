@@ -69,6 +69,9 @@ private:
     void noteAttributeChange(KTManagedObject &object, int attribute, const QVariant &previous);
     void noteLinkChange(KTManagedObject &object);
     bool reload(KTManagedObject &object);
+    // Takes each target away from any other owner of the relationship (whose inverse is to-one).
+    void detachFromOtherOwners(const KTManagedObject &owner, const KTRelationshipDescription &relationship,
+                               const QList<KTObjectID> &targets);
     QString selectColumns(const KTEntityDescription &entity) const;
 
     KTPersistentStore &persistentStore;
@@ -81,6 +84,9 @@ private:
     QHash<KTObjectID, std::shared_ptr<KTManagedObject>> deleted;
     // Unsaved records by attribute value, so look-ups during a large import stay fast.
     QHash<QString, QList<std::weak_ptr<KTManagedObject>>> pendingByValue;
+    // For relationships whose inverse is to-one: the record that took a target in this
+    // context, so that a target moves from its old owner instead of having two.
+    QHash<QString, QHash<KTObjectID, KTObjectID>> pendingOwners;
 };
 
 // The default context of the application (the main-queue context of the data manager).

@@ -162,6 +162,16 @@ KTSaveResult KTPersistentStore::write(std::vector<KTStoreChange> &changes)
             unlink.bindInt64(1, row);
             if (!unlink.exec())
                 return fail(QStringLiteral("cannot relink a %1").arg(entity->name));
+            // A target whose inverse is to-one has one owner: linking it here unlinks it elsewhere.
+            const auto &model = KTManagedObjectModel::catalogue();
+            if (model.entity(relationship->destination)->relationship(relationship->inverse)->kind == KTRelationshipKind::ToOne) {
+                auto &release = statementFor(QStringLiteral("DELETE FROM %1 WHERE target = ?").arg(quoted(relationship->linkTable)));
+                for (const auto &target : targets) {
+                    release.bindInt64(1, stored(target).row);
+                    if (!release.exec())
+                        return fail(QStringLiteral("cannot move a link of a %1").arg(entity->name));
+                }
+            }
             auto &link = statementFor(QStringLiteral("INSERT INTO %1 (source, target, position) VALUES (?, ?, ?)").arg(quoted(relationship->linkTable)));
             for (qsizetype position = 0; position < targets.size(); ++position) {
                 link.bindInt64(1, row);

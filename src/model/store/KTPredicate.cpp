@@ -1,6 +1,7 @@
 #include "KTPredicate.h"
 
 #include "KTEntityDescription.h"
+#include "KTStoreText.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -93,9 +94,10 @@ std::optional<KTPredicate> KTPredicate::parse(const QString &format, const QVari
             if (term.op == Op::In) {
                 if (value->typeId() != QMetaType::QVariantList && value->typeId() != QMetaType::QStringList)
                     return fail(QStringLiteral("IN needs a list argument"));
-                term.values = value->toList();
+                for (const QVariant &item : value->toList())
+                    term.values.append(item.typeId() == QMetaType::QString ? QVariant(KTStoreText::normalized(item.toString())) : item);
             } else {
-                term.value = *value;
+                term.value = value->typeId() == QMetaType::QString ? QVariant(KTStoreText::normalized(value->toString())) : *value;
             }
         } else if (term.op == Op::In) {
             return fail(QStringLiteral("IN needs a list argument"));

@@ -1,0 +1,141 @@
+#include "KTApiClient.h"
+
+#include "account/KTSession.h"
+#include "core/KTDataManager.h"
+#include "platform/KTConfig.h"
+#include "platform/KTDispatch.h"
+
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QUrlQuery>
+
+namespace {
+const QByteArray kJsonContentType = QByteArrayLiteral("application/json; charset=utf-8");
+
+QSslConfiguration tlsConfiguration()
+{
+    // Verification stays on; a development authority is added to the trusted ones, never
+    // used to switch checking off.
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    const QString extra = KTConfig::caFile();
+    if (!extra.isEmpty())
+        configuration.setCaCertificates(configuration.caCertificates() + QSslCertificate::fromPath(extra));
+    return configuration;
+}
+}
+
+KTApiClient::KTApiClient(QUrl baseAddress, QString apiKey, QObject *parent)
+    : QObject(parent)
+    , base(std::move(baseAddress))
+    , key(std::move(apiKey))
+{
+}
+
+std::shared_ptr<KTApiOperation> KTApiClient::call(const QString &path, const QVariantMap &params,
+                                                  const std::optional<QVariantMap> &data, bool files,
+                                                  Success success, Failure failure)
+{
+    QUrl url = base;
+    url.setPath(base.path(QUrl::FullyEncoded) + path, QUrl::TolerantMode);
+    Pending pending;
+    pending.operation = std::make_shared<KTApiOperation>();
+    pending.success = std::move(success);
+    pending.failure = std::move(failure);
+    if (data || files) {
+        pending.verb = params.value(QStringLiteral("method")).toString() == QLatin1String("PUT") ? "PUT" : "POST";
+        pending.body = QJsonDocument::fromVariant(data.value_or(QVariantMap())).toJson(QJsonDocument::Compact);
+    } else {
+        pending.verb = "GET";
+        if (!params.isEmpty()) {
+            QUrlQuery query;
+            for (auto it = params.begin(); it != params.end(); ++it)
+                query.addQueryItem(it.key(), it.value().toString());
+            url.setQuery(query);
+        }
+    }
+    pending.request = QNetworkRequest(url);
+    pending.request.setTransferTimeout(kTimeoutMs);
+    pending.request.setSslConfiguration(tlsConfiguration());
+    pending.request.setRawHeader("Accept", "application/json");
+    if (!pending.body.isEmpty())
+        pending.request.setHeader(QNetworkRequest::ContentTypeHeader, kJsonContentType);
+    pending.request.setRawHeader("KT-Key", key.toUtf8());
+    // The session is read when the call is made; anonymous calls carry no "MC-Session".
+    if (const auto id = KTDataManager::session()->ID)
+        pending.request.setRawHeader("MC-Session", id->toUtf8());
+
+    const auto operation = pending.operation;
+    KTDispatch::beginOutsideWork();
+    if (KTDispatch::isMainThread())
+        enqueue(std::move(pending));
+    else
+        QMetaObject::invokeMethod(this, [this, pending = std::move(pending)]() mutable { enqueue(std::move(pending)); },
+                                  Qt::QueuedConnection);
+    return operation;
+}
+
+void KTApiClient::enqueue(Pending pending)
+{
+    waiting.push_back(std::move(pending));
+    startNext();
+}
+
+void KTApiClient::startNext()
+{
+    while (running < kMaxInFlight && !waiting.empty()) {
+        Pending pending = std::move(waiting.front());
+        waiting.pop_front();
+        ++running;
+        QNetworkReply *reply = network.sendCustomRequest(pending.request, pending.verb, pending.body);
+        connect(reply, &QNetworkReply::finished, this, [this, reply, pending = std::move(pending)] {
+            finish(reply, pending);
+        });
+    }
+}
+
+bool KTApiClient::classify(const KTApiResponse &response, QVariant &json)
+{
+    json = QVariant();
+    if (!response.transportError.isEmpty() || response.statusCode < 200 || response.statusCode > 299)
+        return false;
+    if (response.body.trimmed().isEmpty())
+        return true;
+    const QByteArray type = response.contentType.split(';').first().trimmed().toLower();
+    if (type != "application/json" && type != "text/json" && type != "text/javascript")
+        return false;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    json = document.toVariant();
+    return true;
+}
+
+void KTApiClient::finish(QNetworkReply *reply, const Pending &pending)
+{
+    reply->deleteLater();
+    --running;
+    KTApiResponse &response = pending.operation->response;
+    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.body = reply->readAll();
+    response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    response.sessionHeader = reply->rawHeader("MC-Session");
+    // An HTTP error status still carries an answer; only a missing answer is a transport failure.
+    if (response.statusCode == 0 && reply->error() != QNetworkReply::NoError) {
+        response.transportError = reply->errorString();
+        // After a failed handshake Qt keeps failing on the cached connection until it is cleared.
+        network.clearConnectionCache();
+    }
+    pending.operation->finished = true;
+    QVariant json;
+    if (classify(response, json)) {
+        if (pending.success)
+            pending.success(*pending.operation, json);
+    } else if (pending.failure) {
+        pending.failure(*pending.operation);
+    }
+    KTDispatch::endOutsideWork();
+    startNext();
+}

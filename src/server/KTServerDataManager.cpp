@@ -1,0 +1,275 @@
+#include "KTServerDataManager.h"
+
+#include "account/KTSession.h"
+#include "app/KTAppDelegate.h"
+#include "core/KTDataManager.h"
+#include "core/KTGeneralUtilities.h"
+#include "model/KTRecipe.h"
+#include "model/store/KTCoreDataStack.h"
+#include "ordering/KTDeliveryWindow.h"
+#include "ordering/KTDiscount.h"
+#include "ordering/KTPurchaseManager.h"
+#include "platform/KTConfig.h"
+
+#include <QMutex>
+
+namespace {
+QMutex instanceLock;
+KTServerDataManager *instance = nullptr;
+
+using Completion = KTServerDataManager::Completion;
+
+void report(const Completion &done, const std::shared_ptr<KTApiError> &error)
+{
+    if (done)
+        done(error);
+}
+
+KTApiClient::Failure failWith(Completion done)
+{
+    return [done = std::move(done)](const KTApiOperation &operation) { report(done, KTApiError::fromRequest(operation.response)); };
+}
+
+// For the endpoints whose answer is only checked for presence.
+KTApiClient::Success succeedWhenAnswered(Completion done, int missingStatus)
+{
+    return [done = std::move(done), missingStatus](const KTApiOperation &, const QVariant &json) {
+        report(done, json.isNull() ? std::make_shared<KTApiError>(missingStatus) : nullptr);
+    };
+}
+
+QVariantMap withoutType(QVariantMap dictionary)
+{
+    dictionary.remove(QStringLiteral("__type__"));
+    return dictionary;
+}
+
+const QVariantMap kPut{{QStringLiteral("method"), QStringLiteral("PUT")}};
+const QVariantMap kPost{{QStringLiteral("method"), QStringLiteral("POST")}};
+}
+
+KTServerDataManager::KTServerDataManager()
+    : api(std::make_unique<KTApiClient>(KTConfig::apiBase(), KTConfig::apiKey()))
+{
+}
+
+KTServerDataManager *KTServerDataManager::initialize()
+{
+    QMutexLocker locker(&instanceLock);
+    if (instance)
+        return instance;
+    instance = new KTServerDataManager();
+    KTUser::setRemoteSave([](const KTUser &user) { saveUser(user, nullptr); });
+    KTAppDelegate::setServerHooks({[](const QString &token) { registerDevice(token, nullptr); },
+                                   [](std::function<void(const QString &)> finished) {
+                                       checkForUpdateAndCall([finished = std::move(finished)](const auto &error) {
+                                           finished(error ? error->message.value_or(QStringLiteral("update check failed")) : QString());
+                                       });
+                                   }});
+    return instance;
+}
+
+KTServerDataManager &KTServerDataManager::shared()
+{
+    return *initialize();
+}
+
+void KTServerDataManager::cleanup()
+{
+}
+
+KTApiClient &KTServerDataManager::client()
+{
+    return *shared().api;
+}
+
+QString KTServerDataManager::pathSegment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+KTServerDataManager::Operation KTServerDataManager::callApi(const QString &path, KTApiClient::Success success,
+                                                            KTApiClient::Failure failure)
+{
+    return callApi(path, {}, std::nullopt, std::move(success), std::move(failure));
+}
+
+KTServerDataManager::Operation KTServerDataManager::callApi(const QString &path, const QVariantMap &params,
+                                                            KTApiClient::Success success, KTApiClient::Failure failure)
+{
+    return callApi(path, params, std::nullopt, std::move(success), std::move(failure));
+}
+
+KTServerDataManager::Operation KTServerDataManager::callApi(const QString &path, const QVariantMap &params,
+                                                            const std::optional<QVariantMap> &data,
+                                                            KTApiClient::Success success, KTApiClient::Failure failure)
+{
+    return client().call(path, params, data, false, std::move(success), std::move(failure));
+}
+
+KTServerDataManager::Operation KTServerDataManager::checkForUpdateAndCall(Completion done)
+{
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    const auto last = KTDataManager::lastUpdated();
+    std::optional<QVariantMap> filter;
+    if (last && !KTRecipe::all().isEmpty()) {
+        filter = QVariantMap{{QStringLiteral("> updated"),
+                              QVariantMap{{QStringLiteral("__type__"), QStringLiteral("date")},
+                                          // The date text has whole seconds: a change in the same second as the
+                                          // last check must still count as later.
+                                          {QStringLiteral("data"), KTGeneralUtilities::dateToString(last->addSecs(-1))}}}};
+    }
+    return callApi(QStringLiteral("recipes/available"), {}, filter,
+                   [done, started](const KTApiOperation &, const QVariant &json) {
+        const QVariantList recipes = json.toList();
+        if (recipes.isEmpty()) {
+            auto nothingNew = std::make_shared<KTApiError>(-1);
+            nothingNew->type = KTConfig::errorDomain();
+            report(done, nothingNew);
+            return;
+        }
+        KTCoreDataStack::saveWithBlock(
+            [recipes](KTManagedObjectContext &context) {
+                for (const QVariant &recipe : recipes) {
+                    if (recipe.typeId() == QMetaType::QVariantMap)
+                        KTRecipe::importFromDictionary(recipe.toMap(), context);
+                }
+            },
+            [done, started](bool saved, const QString &) {
+                if (saved)
+                    KTDataManager::lastUpdated(started);
+                report(done, nullptr);
+            });
+    }, failWith(done));
+}
+
+KTServerDataManager::Operation KTServerDataManager::getCurrentWeekAndCall(Completion done)
+{
+    return callApi(QStringLiteral("recipes/current"), [done](const KTApiOperation &, const QVariant &json) {
+        if (json.typeId() != QMetaType::QVariantList)
+            return report(done, std::make_shared<KTApiError>(500));
+        KTDataManager::currentWeek(json.toStringList());
+        report(done, nullptr);
+    }, failWith(done));
+}
+
+KTServerDataManager::Operation KTServerDataManager::getPreviousWeekAndCall(Completion done)
+{
+    return callApi(QStringLiteral("recipes/previous"), [done](const KTApiOperation &, const QVariant &json) {
+        if (json.typeId() != QMetaType::QVariantList)
+            return report(done, std::make_shared<KTApiError>(500));
+        KTDataManager::previousWeek(json.toStringList());
+        report(done, nullptr);
+    }, failWith(done));
+}
+
+namespace {
+KTApiClient::Success signedIn(Completion done)
+{
+    return [done = std::move(done)](const KTApiOperation &, const QVariant &json) {
+        if (json.isNull())
+            return report(done, std::make_shared<KTApiError>(500));
+        const QVariantMap answer = json.toMap();
+        const auto session = KTDataManager::session();
+        const QVariant id = answer.value(QStringLiteral("uuid"));
+        session->ID = id.typeId() == QMetaType::QString ? std::optional<QString>(id.toString()) : std::nullopt;
+        session->user()->fromDictionary(answer.value(QStringLiteral("user")).toMap());
+        KTDataManager::saveSession();
+        report(done, nullptr);
+    };
+}
+}
+
+KTServerDataManager::Operation KTServerDataManager::login(const QString &email, const QString &password, Completion done)
+{
+    return callApi(QStringLiteral("login"), {},
+                   QVariantMap{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}},
+                   signedIn(done), failWith(done));
+}
+
+KTServerDataManager::Operation KTServerDataManager::login(const QString &facebookToken, Completion done)
+{
+    return callApi(QStringLiteral("login"), {}, QVariantMap{{QStringLiteral("facebook_token"), facebookToken}},
+                   signedIn(done), failWith(done));
+}
+
+KTServerDataManager::Operation KTServerDataManager::logoutAndCall(Completion done)
+{
+    return callApi(QStringLiteral("logout"), [done](const KTApiOperation &, const QVariant &) {
+        KTDataManager::session()->reset();
+        KTDataManager::saveSession();
+        report(done, nullptr);
+    }, failWith(done));
+}
+
+KTServerDataManager::Operation KTServerDataManager::registerUser(const std::shared_ptr<KTUser> &user, Completion done)
+{
+    return callApi(QStringLiteral("register/user"), kPut, withoutType(user->toDictionary()),
+                   [done, user](const KTApiOperation &operation, const QVariant &json) {
+        if (json.isNull())
+            return report(done, std::make_shared<KTApiError>(500));
+        user->password = std::nullopt;
+        user->fromDictionary(json.toMap());
+        const QByteArray header = operation.response.sessionHeader;
+        KTDataManager::session()->ID = header.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromUtf8(header));
+        KTDataManager::saveSession();
+        report(done, nullptr);
+    }, failWith(done));
+}
+
+KTServerDataManager::Operation KTServerDataManager::saveUser(const KTUser &user, Completion done)
+{
+    return callApi(QStringLiteral("users/") + pathSegment(user.uuid.value_or(QString())), kPost,
+                   withoutType(user.toDictionary()), succeedWhenAnswered(done, 500), failWith(done));
+}
+
+KTServerDataManager::Operation KTServerDataManager::registerDevice(const QString &token, Completion done)
+{
+    return callApi(QStringLiteral("register/device"), kPut, QVariantMap{{QStringLiteral("token"), token}},
+                   succeedWhenAnswered(done, 500), failWith(done));
+}
+
+KTServerDataManager::Operation KTServerDataManager::deliveryWindows(const QString &postalCode, Completion done)
+{
+    return callApi(QStringLiteral("delivery_windows/") + pathSegment(postalCode),
+                   [done](const KTApiOperation &, const QVariant &json) {
+        if (json.isNull())
+            return report(done, std::make_shared<KTApiError>(404));
+        QList<std::shared_ptr<KTDeliveryWindow>> windows;
+        for (const QVariant &entry : json.toList()) {
+            auto window = std::make_shared<KTDeliveryWindow>();
+            window->fromDictionary(entry.toMap());
+            windows.append(window);
+        }
+        KTDataManager::session()->user()->deliveryWindows = windows;
+        report(done, nullptr);
+    }, failWith(done));
+}
+
+KTServerDataManager::Operation KTServerDataManager::discount(const QString &code, Completion done)
+{
+    KTDataManager::session()->user()->discount = nullptr;
+    return callApi(QStringLiteral("discount_code/") + pathSegment(code), [done](const KTApiOperation &, const QVariant &json) {
+        const auto user = KTDataManager::session()->user();
+        if (!json.isNull()) {
+            auto found = std::make_shared<KTDiscount>();
+            found->fromDictionary(json.toMap());
+            if (found->uuid())
+                user->discount = found;
+        }
+        report(done, user->discount ? nullptr : std::make_shared<KTApiError>(404));
+    }, failWith(done));
+}
+
+KTServerDataManager::Operation KTServerDataManager::checkout(const QVariantMap &order, Completion done)
+{
+    return callApi(QStringLiteral("checkout"), {}, order, [done](const KTApiOperation &, const QVariant &) {
+        KTPurchaseManager::emptyCart();
+        report(done, nullptr);
+    }, failWith(done));
+}
+
+KTServerDataManager::Operation KTServerDataManager::testAndCall(Completion done)
+{
+    return callApi(QStringLiteral("test_error"), succeedWhenAnswered(done, 500), failWith(done));
+}

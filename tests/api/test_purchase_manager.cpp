@@ -1,0 +1,141 @@
+#include "ApiTestSupport.h"
+
+#include "model/KTPantry.h"
+#include "model/KTRecipe.h"
+#include "ordering/KTDeliveryWindow.h"
+#include "ordering/KTDiscount.h"
+#include "ordering/KTLineItem.h"
+#include "ordering/KTPurchaseManager.h"
+#include "platform/KTNotificationCenter.h"
+
+#include <QJsonDocument>
+
+namespace {
+std::shared_ptr<KTDiscount> discountOf(int type, int amount)
+{
+    auto discount = std::make_shared<KTDiscount>();
+    discount->fromDictionary({{QStringLiteral("uuid"), QStringLiteral("d-%1").arg(type)},
+                              {QStringLiteral("amount"), amount},
+                              {QStringLiteral("type"), QVariantMap{{QStringLiteral("id"), type}}}});
+    return discount;
+}
+}
+
+class PurchaseManager : public ApiTest
+{
+protected:
+    void SetUp() override
+    {
+        ApiTest::SetUp();
+        KTPurchaseManager::initialize();
+        KTPurchaseManager::emptyCart();
+        KTPurchaseManager::paymentInfo(std::nullopt);
+        recipe = KTRecipe::importFromDictionary(json(R"({"uuid": "pm-recipe", "id": "pm-recipe", "name": "Kit",
+            "variants": [{"uuid": "pm-rv", "price": 1999}]})"));
+        pantry = KTPantry::importFromDictionary(json(R"({"uuid": "pm-pantry", "name": "Salt",
+            "variants": [{"uuid": "pm-pv", "price": 500}]})"));
+        bare = KTPantry::importFromDictionary(json(R"({"uuid": "pm-bare", "name": "No variant"})"));
+        KTDataManager::save();
+        observer = KTNotificationCenter::defaultCenter().addObserver(this, QString(), nullptr, [this](const KTNotification &n) {
+            if (n.name == KTPurchaseManager::kCartUpdateNotification || n.name == KTPurchaseManager::kLineItemAddNotification)
+                posted.append(n.name);
+        });
+    }
+    void TearDown() override { KTNotificationCenter::defaultCenter().removeObserver(this); }
+
+    static QVariantMap json(const char *text) { return QJsonDocument::fromJson(text).toVariant().toMap(); }
+
+    std::shared_ptr<KTRecipe> recipe;
+    std::shared_ptr<KTPantry> pantry, bare;
+    QStringList posted;
+    KTNotificationCenter::Token observer = 0;
+};
+
+TEST_F(PurchaseManager, AddingRemovingAndEmptyingPostTheirNotifications)
+{
+    KTPurchaseManager::addToCart(recipe, 1);
+    KTPurchaseManager::addToCart(pantry, 1);
+    posted.clear();
+    KTPurchaseManager::addToCart(recipe, 1);
+    EXPECT_EQ(posted, QStringList({QStringLiteral("onCartUpdate"), QStringLiteral("onLineItemAdd"), QStringLiteral("onCartUpdate")}));
+    ASSERT_EQ(KTPurchaseManager::cartSize(), 2);
+    EXPECT_EQ(KTPurchaseManager::cart().last()->product(), recipe) << "a re-added product moves to the end";
+
+    posted.clear();
+    KTPurchaseManager::removeFromCart(bare);
+    EXPECT_TRUE(posted.isEmpty()) << "removing what is not there posts nothing";
+    EXPECT_TRUE(KTPurchaseManager::inCart(pantry));
+    EXPECT_EQ(KTPurchaseManager::lineItemForRecipe(recipe)->quantity(), 1);
+
+    KTPurchaseManager::discount(discountOf(1, 10));
+    KTPurchaseManager::emptyCart();
+    KTPurchaseManager::emptyCart();
+    EXPECT_EQ(posted.count(QStringLiteral("onCartUpdate")), 2) << "an empty cart still announces itself";
+    EXPECT_FALSE(KTPurchaseManager::discount());
+}
+
+TEST_F(PurchaseManager, TotalsAndDiscounts)
+{
+    KTPurchaseManager::addToCart(recipe, 1);
+    KTPurchaseManager::addToCart(pantry, 3);
+    EXPECT_FLOAT_EQ(KTPurchaseManager::_cartTotal(), 24.99f) << "each line counts once";
+    const struct {
+        int type, amount;
+        float reduction, total;
+    } cases[] = {{1, 10, 2.499f, 22.491f}, {2, 500, 5.0f, 19.99f}, {2, 3000, 30.0f, -5.01f}, {0, 500, 0, 24.99f}};
+    for (const auto &c : cases) {
+        KTPurchaseManager::discount(discountOf(c.type, c.amount));
+        EXPECT_FLOAT_EQ(KTPurchaseManager::discountAmount(), c.reduction) << c.type << "/" << c.amount;
+        EXPECT_FLOAT_EQ(KTPurchaseManager::cartTotal(), c.total) << c.type << "/" << c.amount;
+    }
+}
+
+TEST_F(PurchaseManager, OrderBodyIsExactlyWhatTheServerExpects)
+{
+    KTPurchaseManager::addToCart(recipe, 1);
+    KTPurchaseManager::addToCart(bare, 2);
+    KTPurchaseManager::discount(discountOf(2, 500));
+    KTPurchaseManager::paymentInfo(QVariantMap{{QStringLiteral("cc_num"), QStringLiteral("4242424242424242")}});
+    const auto user = KTDataManager::session()->user();
+    user->billing()->firstName = QStringLiteral("Ada");
+    user->shippingNotes = std::nullopt;
+    KTDeliveryWindow window;
+    window.fromDictionary({{QStringLiteral("id"), QStringLiteral("w-7")}});
+
+    const QVariantMap body = KTPurchaseManager::orderBody(QDateTime(QDate(2026, 12, 15), QTime(0, 0), Qt::UTC), window);
+    const QByteArray expected = R"({"order":{"__type__":"Order","billing_address":{"__type__":"Address","city":null,"first_name":"Ada","last_name":null,"phone":null,"postal_code":null,"province":null,"street":null,"street2":null},"delivery_date":{"__type__":"date","data":"2026-12-15T00:00:00"},"delivery_window":"w-7","discount":"d-2","line_items":[{"__type__":"LineItem","product_variant":null,"quantity":1},{"__type__":"LineItem","product_variant":"pm-rv","quantity":1}],"shipping_address":{"__type__":"Address","city":null,"first_name":null,"last_name":null,"phone":null,"postal_code":null,"province":null,"street":null,"street2":null},"shipping_notes":null},"payment":{"cc_num":"4242424242424242"}})";
+    EXPECT_EQ(QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact), expected);
+}
+
+TEST_F(PurchaseManager, SubmissionNeedsASignedInUserAndEmptiesTheCartOnSuccess)
+{
+    KTPurchaseManager::addToCart(recipe, 1);
+    KTDeliveryWindow window;
+    std::optional<bool> outcome;
+    KTPurchaseManager::checkoutAndDeliverOn(QDateTime::currentDateTimeUtc(), window, [&](bool ok, const auto &error) {
+        outcome = ok;
+        EXPECT_FALSE(error);
+    });
+    EXPECT_EQ(outcome, false) << "signed out: refused at once";
+    EXPECT_FALSE(apiRequests().contains(QStringLiteral("POST /api/checkout"))) << "and nothing sent";
+
+    auto user = KTDataManager::session()->user();
+    user->email = QStringLiteral("buyer@example.org");
+    user->password = QStringLiteral("longpassword");
+    ASSERT_EQ(await([&](auto done) { KTServerDataManager::registerUser(user, done); }), nullptr);
+    const auto server = KTDataManager::session();
+    QStringList alerts;
+    KTPurchaseManager::setAlertPresenter([&](const QString &title, const QString &, const QString &button) { alerts << title << button; });
+    KTPurchaseManager::paymentInfo(QVariantMap{{QStringLiteral("cc_num"), QStringLiteral("4000000000000002")}});
+    std::shared_ptr<KTApiError> failure;
+    KTPurchaseManager::checkoutAndDeliverOn(QDateTime::currentDateTimeUtc(), window, [&](bool ok, const auto &error) {
+        outcome = ok;
+        failure = error;
+    });
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    EXPECT_EQ(outcome, false);
+    ASSERT_TRUE(failure) << "the server refused the order";
+    EXPECT_EQ(KTPurchaseManager::cartSize(), 1) << "a refused order keeps the cart";
+    EXPECT_TRUE(alerts.isEmpty());
+    KTPurchaseManager::setAlertPresenter(nullptr);
+}

@@ -1,0 +1,79 @@
+#include "ControlRoutes.h"
+
+#include "Catalogue.h"
+#include "Json.h"
+#include "Replies.h"
+#include "TestControls.h"
+
+#include <httplib.h>
+
+namespace devserver {
+namespace {
+using httplib::Request;
+using httplib::Response;
+
+void replyDone(Response &response, const std::optional<ApiError> &error)
+{
+    if (error)
+        return replyError(response, *error);
+    replyJson(response, QJsonObject());
+}
+
+// Changes the catalogue's weeks from {"current": [uuids], "previous": [uuids]}; either may be left out.
+std::optional<ApiError> setWeeks(Catalogue &catalogue, const QJsonObject &weeks)
+{
+    const QString current = QStringLiteral("current");
+    const QString previous = QStringLiteral("previous");
+    for (const QString &key : {current, previous}) {
+        if (weeks.contains(key) && !weeks.value(key).isArray())
+            return validationError(key, QStringLiteral("Expected an array of recipe uuids."));
+    }
+    if (weeks.contains(current))
+        catalogue.setCurrentWeek(weeks.value(current).toArray());
+    if (weeks.contains(previous))
+        catalogue.setPreviousWeek(weeks.value(previous).toArray());
+    return std::nullopt;
+}
+
+// A control that takes a JSON object and answers {} or an error.
+httplib::Server::Handler objectControl(std::function<std::optional<ApiError>(const QJsonObject &)> apply)
+{
+    return [apply = std::move(apply)](const Request &request, Response &response) {
+        const auto body = parseObject(request.body.empty() ? std::string("{}") : request.body);
+        if (!body)
+            return replyError(response, bodyNotAnObject());
+        replyDone(response, apply(*body));
+    };
+}
+}
+
+void addControlRoutes(httplib::Server &server, TestControls &controls, Catalogue &catalogue)
+{
+    server.Post("/_control/rule", objectControl([&controls](const QJsonObject &rule) { return controls.setRule(rule); }));
+    server.Post("/_control/hold", objectControl([&controls](const QJsonObject &hold) { return controls.hold(hold); }));
+    server.Post("/_control/release", [&controls](const Request &, Response &response) {
+        controls.release();
+        replyJson(response, QJsonObject());
+    });
+    server.Post("/_control/reset", [&controls](const Request &, Response &response) {
+        controls.reset();
+        replyJson(response, QJsonObject());
+    });
+    server.Get("/_control/requests", [&controls](const Request &, Response &response) {
+        replyJson(response, controls.requestLog());
+    });
+    server.Get("/_control/stats", [&controls](const Request &, Response &response) {
+        replyJson(response, controls.stats());
+    });
+    server.Post("/_control/recipes", [&catalogue](const Request &request, Response &response) {
+        const auto recipe = parseObject(request.body);
+        if (!recipe)
+            return replyError(response, bodyNotAnObject());
+        if (recipe->value(QStringLiteral("uuid")).toString().isEmpty())
+            return replyError(response, validationError(QStringLiteral("uuid"), QStringLiteral("The recipe has no uuid.")));
+        replyJson(response, catalogue.upsertRecipe(*recipe, QDateTime::currentDateTimeUtc()));
+    });
+    server.Post("/_control/weeks",
+                objectControl([&catalogue](const QJsonObject &weeks) { return setWeeks(catalogue, weeks); }));
+}
+}
