@@ -1,0 +1,60 @@
+#include "CliSupport.h"
+
+#include "core/KTDataManager.h"
+#include "core/KTGeneralUtilities.h"
+#include "model/KTRecipe.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+QJsonObject describeRecipe(const KTRecipe &recipe)
+{
+    const auto text = [](const std::optional<QString> &value) { return value ? QJsonValue(*value) : QJsonValue(); };
+    const auto downloaded = recipe.downloaded();
+    return {{QStringLiteral("uuid"), text(recipe.uuid())},
+            {QStringLiteral("id"), text(recipe.hrid())},
+            {QStringLiteral("name"), text(recipe.name())},
+            {QStringLiteral("status"), recipe.status()},
+            {QStringLiteral("is_promo"), recipe.isPromo()},
+            {QStringLiteral("downloaded"), downloaded ? QJsonValue(KTGeneralUtilities::dateToString(*downloaded)) : QJsonValue()}};
+}
+}
+
+int Cli::sync(const QStringList &arguments)
+{
+    if (!arguments.isEmpty())
+        return fail(QStringLiteral("usage: savorlane-cli sync"));
+    // The completion does not run when nothing changed, so wait for all the work instead.
+    KTDataManager::updateData(nullptr);
+    if (!waitForIdle())
+        return fail(QStringLiteral("the sync did not finish"));
+    const auto last = KTDataManager::lastUpdated();
+    return printJson(QJsonObject{{QStringLiteral("recipes"), KTRecipe::all().size()},
+                                 {QStringLiteral("current"), KTRecipe::currentWeek().size()},
+                                 {QStringLiteral("previous"), KTRecipe::previousWeek().size()},
+                                 {QStringLiteral("last_updated"),
+                                  last ? QJsonValue(KTGeneralUtilities::dateToString(*last)) : QJsonValue()}});
+}
+
+int Cli::list(const QStringList &arguments)
+{
+    const QString which = arguments.value(0);
+    QList<std::shared_ptr<KTRecipe>> recipes;
+    if (arguments.size() != 1)
+        return fail(QStringLiteral("usage: savorlane-cli list current|previous|library|downloads"));
+    if (which == QLatin1String("current"))
+        recipes = KTRecipe::currentWeek();
+    else if (which == QLatin1String("previous"))
+        recipes = KTRecipe::previousWeek();
+    else if (which == QLatin1String("library"))
+        recipes = KTRecipe::all();
+    else if (which == QLatin1String("downloads"))
+        recipes = KTRecipe::downloadedRecipes();
+    else
+        return fail(QStringLiteral("unknown list \"%1\" (current, previous, library or downloads)").arg(which));
+    QJsonArray array;
+    for (const auto &recipe : recipes)
+        array.append(describeRecipe(*recipe));
+    return printJson(array);
+}
