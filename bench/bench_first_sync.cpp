@@ -1,0 +1,158 @@
+// The first sync of a large catalogue from the development service, split into its parts:
+// transfer of "recipes/available", JSON parsing, and the import of the parsed recipes. The
+// whole sync (through the server layer) and the import alone run in child processes of their
+// own, each with a fresh store, so that each reports its own peak memory.
+//   bench_first_sync [recipes]   (default 10000)
+#include "core/KTDataManager.h"
+#include "model/KTRecipe.h"
+#include "model/store/KTCoreDataStack.h"
+#include "platform/KTConfig.h"
+#include "platform/KTDispatch.h"
+#include "sample_catalogue.h"
+#include "server/KTServerDataManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+long peakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+QByteArray catalogueJson(int count)
+{
+    QVariantList recipes;
+    for (const QVariantMap &recipe : SampleCatalogue::recipes(count))
+        recipes.append(recipe);
+    return QJsonDocument(QJsonObject{{QStringLiteral("recipes"), QJsonArray::fromVariantList(recipes)},
+                                     {QStringLiteral("current"), QJsonArray()},
+                                     {QStringLiteral("previous"), QJsonArray()}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray fetch(const QUrl &url)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(url);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromPath(qEnvironmentVariable("SAVORLANE_CA_FILE")));
+    request.setSslConfiguration(tls);
+    QNetworkReply *reply = network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    return reply->readAll();
+}
+
+// Child: the parts one after another in a fresh store, or the whole sync through the server layer.
+int child(const QString &mode)
+{
+    KTDataManager::initialize();
+    QElapsedTimer clock;
+    if (mode == QLatin1String("whole")) {
+        KTServerDataManager::initialize();
+        clock.start();
+        bool done = false;
+        KTServerDataManager::checkForUpdateAndCall([&](const auto &) { done = true; });
+        KTDispatch::runMainQueueUntilIdle(std::chrono::minutes(20));
+        std::printf("whole %lld %ld %d\n", static_cast<long long>(clock.elapsed()), peakKb(), done ? 1 : 0);
+        return done ? 0 : 1;
+    }
+    clock.start();
+    const QByteArray body = fetch(KTConfig::apiBase().resolved(QUrl(QStringLiteral("recipes/available"))));
+    const qint64 transfer = clock.restart();
+    const QVariantList recipes = QJsonDocument::fromJson(body).toVariant().toList();
+    const qint64 parse = clock.restart();
+    bool saved = false;
+    KTCoreDataStack::saveWithBlock(
+        [&recipes](KTManagedObjectContext &context) {
+            for (const QVariant &recipe : recipes)
+                KTRecipe::importFromDictionary(recipe.toMap(), context);
+        },
+        [&](bool ok, const QString &) { saved = ok; });
+    KTDispatch::runMainQueueUntilIdle(std::chrono::minutes(20));
+    const qint64 import = clock.elapsed();
+    std::printf("parts %lld %lld %lld %lld %ld %d\n", static_cast<long long>(transfer), static_cast<long long>(parse),
+                static_cast<long long>(import), static_cast<long long>(body.size()), peakKb(), saved ? 1 : 0);
+    return saved ? 0 : 1;
+}
+
+QStringList runChild(const QString &mode, const QString &home)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SAVORLANE_HOME"), home);
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode});
+    process.waitForFinished(-1);
+    return QString::fromLatin1(process.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+}
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.value(1) == QLatin1String("--child"))
+        return child(arguments.value(2));
+    const int count = arguments.size() > 1 ? std::max(1, arguments.value(1).toInt()) : 10000;
+
+    QTemporaryDir scratch;
+    QDir(scratch.path()).mkpath(QStringLiteral("catalogue/catalogue"));
+    QFile catalogue(scratch.filePath(QStringLiteral("catalogue/catalogue/catalogue.json")));
+    if (!catalogue.open(QIODevice::WriteOnly) || catalogue.write(catalogueJson(count)) < 0)
+        return 1;
+    catalogue.close();
+    QProcess server;
+    server.start(QStringLiteral(SAVORLANE_DEVSERVER), {QStringLiteral("--api-port"), QStringLiteral("0"), QStringLiteral("--content-port"),
+                                                        QStringLiteral("0"), QStringLiteral("--catalogue"),
+                                                        scratch.filePath(QStringLiteral("catalogue")), QStringLiteral("--certs"),
+                                                        QStringLiteral(SAVORLANE_DEVCERTS), QStringLiteral("--quiet")});
+    QByteArray ready;
+    while (ready.count('\n') < 2 && server.waitForReadyRead(60000))
+        ready += server.readAllStandardOutput();
+    for (const QByteArray &line : ready.split('\n')) {
+        if (line.startsWith("api "))
+            qputenv("SAVORLANE_API_BASE", line.mid(4));
+    }
+    qputenv("SAVORLANE_CA_FILE", SAVORLANE_DEVCERTS "/ca.pem");
+
+    const QStringList parts = runChild(QStringLiteral("parts"), scratch.filePath(QStringLiteral("parts")));
+    const QStringList whole = runChild(QStringLiteral("whole"), scratch.filePath(QStringLiteral("whole")));
+    server.terminate();
+    server.waitForFinished();
+    if (parts.value(0) != QLatin1String("parts") || whole.value(0) != QLatin1String("whole") || parts.value(6) != QLatin1String("1")
+        || whole.value(3) != QLatin1String("1")) {
+        std::fprintf(stderr, "bench_first_sync: a run failed: %s / %s\n", qPrintable(parts.join(QLatin1Char(' '))),
+                     qPrintable(whole.join(QLatin1Char(' '))));
+        return 1;
+    }
+    const double transfer = parts[1].toDouble(), parse = parts[2].toDouble(), import = parts[3].toDouble();
+    const double wholeMs = whole[1].toDouble();
+    std::printf("recipes %d, answer %.1f MB\n", count, parts[4].toDouble() / 1e6);
+    std::printf("transfer %.0f ms, JSON parse %.0f ms, import alone %.0f ms (peak %.0f MB)\n", transfer, parse, import,
+                parts[5].toDouble() / 1024);
+    std::printf("whole sync through the server layer %.0f ms (peak %.0f MB)\n", wholeMs, whole[2].toDouble() / 1024);
+    std::printf("parse and hand-over over the import alone: %.0f%% (goal <= 20%%)\n",
+                100.0 * (wholeMs - transfer - import) / import);
+    return 0;
+}
