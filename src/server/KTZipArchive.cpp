@@ -9,10 +9,10 @@
 
 #include <unzip.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <array>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>

@@ -137,5 +137,24 @@ TEST_F(PurchaseManager, SubmissionNeedsASignedInUserAndEmptiesTheCartOnSuccess)
     ASSERT_TRUE(failure) << "the server refused the order";
     EXPECT_EQ(KTPurchaseManager::cartSize(), 1) << "a refused order keeps the cart";
     EXPECT_TRUE(alerts.isEmpty());
+
+    // A kit the service sells, a window it offers and a good card: the order is placed.
+    await([](auto done) { KTServerDataManager::checkForUpdateAndCall(done); });
+    ASSERT_EQ(await([](auto done) { KTServerDataManager::deliveryWindows(QStringLiteral("10001"), done); }), nullptr);
+    const auto sold = KTRecipe::all().first();
+    KTPurchaseManager::emptyCart();
+    KTPurchaseManager::addToCart(sold, 1);
+    KTPurchaseManager::paymentInfo(QVariantMap{{QStringLiteral("cc_num"), QStringLiteral("4242424242424242")},
+                                               {QStringLiteral("cc_cvc"), QStringLiteral("123")},
+                                               {QStringLiteral("cc_exp"), QStringList{QStringLiteral("12"), QStringLiteral("39")}}});
+    KTPurchaseManager::checkoutAndDeliverOn(QDateTime::currentDateTimeUtc().addDays(2), *user->deliveryWindows.first(),
+                                            [&](bool ok, const auto &error) {
+        outcome = ok;
+        failure = error;
+    });
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    EXPECT_EQ(outcome, true) << (failure ? failure->message.value_or(QString()).toStdString() : std::string());
+    EXPECT_EQ(KTPurchaseManager::cartSize(), 0) << "a placed order empties the cart";
+    EXPECT_EQ(alerts, QStringList({QStringLiteral("CHECKOUT_SUCCESS_TITLE"), QStringLiteral("OK")}));
     KTPurchaseManager::setAlertPresenter(nullptr);
 }

@@ -39,10 +39,16 @@ QVariantMap step(const char *description, const char *audio, const char *still, 
 class LegacyImportTest : public ::testing::Test
 {
 protected:
+    // Every test starts without recipes, converted folders or legacy folders.
     void SetUp() override
     {
         KTDataManager::initialize();
         KTFileManager::initialize();
+        auto &context = KTDataManager::context();
+        for (const auto &recipe : context.executeFetch({KTRecipe::entityName(), std::nullopt, {}, 0}))
+            context.deleteObject(recipe);
+        ASSERT_TRUE(context.save());
+        KTFileManager::removeItemAtPath(KTFileManager::recipesPath() + QStringLiteral("/S000"));
         KTFileManager::removeItemAtPath(LegacyFolder::recipesFolder());
         QDir().mkpath(LegacyFolder::recipesFolder());
     }
@@ -90,7 +96,6 @@ TEST_F(LegacyImportTest, APassConvertsAFolderWithItsFilesOnce)
                         {{QStringLiteral("a0.mp3"), "audio 0"}, {QStringLiteral("s0.jpg"), "still 0"}, {QStringLiteral("v0.m4v"), "video 0"},
                          {QStringLiteral("a1.mp3"), "audio 1"}, {QStringLiteral("s1.jpg"), "still 1"}, {QStringLiteral("v1.m4v"), "video 1"},
                          {QStringLiteral("a2.mp3"), "audio 2"}, {QStringLiteral("s2.jpg"), "still 2"}, {QStringLiteral("v2.m4v"), "video 2"}});
-    const qsizetype before = recipeCount();
     const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-1);
     runPass();
 
@@ -105,8 +110,8 @@ TEST_F(LegacyImportTest, APassConvertsAFolderWithItsFilesOnce)
     EXPECT_EQ(recipe->status(), 1);
     EXPECT_FALSE(recipe->isPromo());
     ASSERT_TRUE(recipe->downloaded());
-    EXPECT_GE(*recipe->downloaded(), start);
-    EXPECT_LE(*recipe->downloaded(), QDateTime::currentDateTimeUtc());
+    EXPECT_TRUE(*recipe->downloaded() >= start && *recipe->downloaded() <= QDateTime::currentDateTimeUtc())
+        << recipe->downloaded()->toString(Qt::ISODateWithMs).toStdString();
 
     const QString files = KTFileManager::recipesPath() + QStringLiteral("/S000/classic");
     ASSERT_EQ(recipe->filesPath(), files);
@@ -128,10 +133,10 @@ TEST_F(LegacyImportTest, APassConvertsAFolderWithItsFilesOnce)
         EXPECT_EQ(LegacyFolder::readFile(*steps[i]->videoPath()), QByteArray("video ") + QByteArray::number(i));
     }
     EXPECT_TRUE(QFile::exists(files + QStringLiteral("/steps/02_video.m4v")));
-    EXPECT_EQ(recipeCount(), before + 1);
+    EXPECT_EQ(recipeCount(), 1);
 
     runPass();
-    EXPECT_EQ(recipeCount(), before + 1);
+    EXPECT_EQ(recipeCount(), 1);
     EXPECT_EQ(KTRecipe::byId(QStringLiteral("S000-classic")), recipe);
     EXPECT_EQ(recipe->steps().size(), 3);
 }
@@ -185,28 +190,26 @@ TEST_F(LegacyImportTest, APassSkipsHiddenEntriesFilesAndUnreadableFoldersAndRetr
     LegacyFolder::writeFile(LegacyFolder::path(QStringLiteral("listed/listed.plist")),
                             LegacyFolder::xmlPropertyList({}).replace("<dict/>", "<array><string>x</string></array>"));
     LegacyFolder::writeFile(LegacyFolder::path(QStringLiteral("loose.plist")), LegacyFolder::xmlPropertyList(description));
-    const qsizetype before = recipeCount();
 
     runPass();
     EXPECT_TRUE(KTRecipe::byId(QStringLiteral("S000-ready")));
     for (const char *skipped : {"S000-.hidden", "S000-later", "S000-broken", "S000-listed", "S000-loose.plist"})
         EXPECT_FALSE(KTRecipe::byId(QString::fromLatin1(skipped))) << skipped;
-    EXPECT_EQ(recipeCount(), before + 1);
+    EXPECT_EQ(recipeCount(), 1);
 
     LegacyFolder::write(QStringLiteral("later"), description);
     runPass();
     const auto later = KTRecipe::byId(QStringLiteral("S000-later"));
     ASSERT_TRUE(later);
     EXPECT_EQ(later->name(), QStringLiteral("Later"));
-    EXPECT_EQ(recipeCount(), before + 2);
+    EXPECT_EQ(recipeCount(), 2);
 }
 
 TEST_F(LegacyImportTest, APassWithoutTheLegacyFolderStillCompletes)
 {
     KTFileManager::removeItemAtPath(LegacyFolder::recipesFolder());
-    const qsizetype before = recipeCount();
     runPass();
-    EXPECT_EQ(recipeCount(), before);
+    EXPECT_EQ(recipeCount(), 0);
 }
 
 TEST_F(LegacyImportTest, StillAndHypeComeOnlyFromBundledResources)
@@ -301,12 +304,11 @@ TEST_F(LegacyImportTest, FolderNamesThatLeaveTheLegacyFolderAreRefused)
     QDir().mkpath(LegacyFolder::path(QStringLiteral("a/b/a")));
     LegacyFolder::writeFile(LegacyFolder::path(QStringLiteral("a/b/a/b.plist")), description);
     LegacyFolder::write(QStringLiteral("a--b"), {{QStringLiteral("recipeName"), QStringLiteral("Escaped")}});
-    const qsizetype before = recipeCount();
     for (const char *name : {"..", "a/b", "a--b", ""}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(KTRecipe::createFromLegacy(QString::fromLatin1(name)));
     }
-    EXPECT_EQ(recipeCount(), before);
+    EXPECT_EQ(recipeCount(), 0);
     EXPECT_FALSE(KTDataManager::context().hasChanges());
 }
 

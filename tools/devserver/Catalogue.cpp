@@ -126,15 +126,15 @@ bool Catalogue::hasDeliveryWindow(const QString &id) const
     return false;
 }
 
-bool Catalogue::offers(const QString &product, const QString &variant) const
+bool Catalogue::offersVariant(const QString &variant) const
 {
     const std::lock_guard lock(mutex_);
     for (const QJsonObject &recipe : recipes_) {
-        if (recipe.value(QStringLiteral("uuid")).toString() == product)
-            return hasVariant(recipe, variant);
+        if (hasVariant(recipe, variant))
+            return true;
         for (const QJsonValue &pantry : recipe.value(QStringLiteral("pantry")).toArray()) {
-            if (pantry.toObject().value(QStringLiteral("uuid")).toString() == product)
-                return hasVariant(pantry.toObject(), variant);
+            if (hasVariant(pantry.toObject(), variant))
+                return true;
         }
     }
     return false;

@@ -29,7 +29,8 @@ public:
     bool hasDiscount(const QString &uuid) const;
     bool hasDeliveryWindow(const QString &id) const;
     // True when `variant` is a variant of the recipe or pantry product `product`.
-    bool offers(const QString &product, const QString &variant) const;
+    // Whether a recipe or a pantry product of the catalogue has this variant on sale.
+    bool offersVariant(const QString &variant) const;
 
     // Adds or replaces the recipe with the uuid of `recipe`, marking it updated at `now` or
     // just after the latest update already there, so a sync never misses it. Returns it.

@@ -34,9 +34,7 @@ std::optional<ApiError> checkLineItems(const QJsonValue &items, const Catalogue 
         return validationError(property, QStringLiteral("The order has no line items."));
     for (const QJsonValue &value : items.toArray()) {
         const QJsonObject item = value.toObject();
-        const QString product = item.value(QStringLiteral("product")).toString();
-        const QString variant = item.value(QStringLiteral("variant")).toString();
-        if (!catalogue.offers(product, variant))
+        if (!catalogue.offersVariant(item.value(QStringLiteral("product_variant")).toString()))
             return validationError(property, QStringLiteral("A line item names no product on sale."));
         const QJsonValue quantity = item.value(QStringLiteral("quantity"));
         if (!quantity.isDouble() || quantity.toDouble() != double(quantity.toInteger()) || quantity.toInteger() < 1)
@@ -45,26 +43,29 @@ std::optional<ApiError> checkLineItems(const QJsonValue &items, const Catalogue 
     return std::nullopt;
 }
 
-std::optional<ApiError> checkCard(const QJsonObject &order, QDate today)
+// The payment: "cc_num", "cc_exp" (month and year, as two texts) and "cc_cvc".
+std::optional<ApiError> checkCard(const QJsonObject &payment, QDate today)
 {
-    QString number = order.value(QStringLiteral("cc_number")).toString();
+    QString number = payment.value(QStringLiteral("cc_num")).toString();
     number.remove(QRegularExpression(QStringLiteral("[ -]")));
     static const QRegularExpression cardDigits(QStringLiteral("^[0-9]{12,19}$"));
     if (!cardDigits.match(number).hasMatch() || !passesLuhn(number))
-        return cardError(QStringLiteral("cc_number"), QStringLiteral("The card number is not valid."));
+        return cardError(QStringLiteral("cc_num"), QStringLiteral("The card number is not valid."));
 
-    static const QRegularExpression monthYear(QStringLiteral("^(0[1-9]|1[0-2])/([0-9]{2})$"));
-    const auto expiry = monthYear.match(order.value(QStringLiteral("cc_expiration")).toString());
-    if (!expiry.hasMatch())
-        return cardError(QStringLiteral("cc_expiration"), QStringLiteral("The expiry date must read MM/YY."));
+    const QJsonArray expiry = payment.value(QStringLiteral("cc_exp")).toArray();
+    static const QRegularExpression twoDigits(QStringLiteral("^(0[1-9]|1[0-2])$"));
+    static const QRegularExpression yearDigits(QStringLiteral("^([0-9]{2}|[0-9]{4})$"));
+    const QString monthText = expiry.at(0).toString(), yearText = expiry.at(1).toString();
+    if (expiry.size() != 2 || !twoDigits.match(monthText).hasMatch() || !yearDigits.match(yearText).hasMatch())
+        return cardError(QStringLiteral("cc_exp"), QStringLiteral("The expiry date must read MM/YY."));
     // A card is good until the end of its expiry month.
-    const int month = expiry.captured(1).toInt();
-    const int year = 2000 + expiry.captured(2).toInt();
+    const int month = monthText.toInt();
+    const int year = yearText.size() == 2 ? 2000 + yearText.toInt() : yearText.toInt();
     if (year < today.year() || (year == today.year() && month < today.month()))
-        return cardError(QStringLiteral("cc_expiration"), QStringLiteral("The card has expired."));
+        return cardError(QStringLiteral("cc_exp"), QStringLiteral("The card has expired."));
 
     static const QRegularExpression securityCode(QStringLiteral("^[0-9]{3,4}$"));
-    if (!securityCode.match(order.value(QStringLiteral("cc_cvc")).toString()).hasMatch())
+    if (!securityCode.match(payment.value(QStringLiteral("cc_cvc")).toString()).hasMatch())
         return cardError(QStringLiteral("cc_cvc"), QStringLiteral("The security code is not valid."));
 
     if (number == QLatin1String(declinedTestCard))
@@ -73,8 +74,11 @@ std::optional<ApiError> checkCard(const QJsonObject &order, QDate today)
 }
 }
 
-std::optional<ApiError> checkOrder(const QJsonObject &order, const Catalogue &catalogue, QDate today)
+std::optional<ApiError> checkOrder(const QJsonObject &body, const Catalogue &catalogue, QDate today)
 {
+    if (!body.value(QStringLiteral("order")).isObject())
+        return validationError(QStringLiteral("order"), QStringLiteral("The body holds no order."));
+    const QJsonObject order = body.value(QStringLiteral("order")).toObject();
     const QJsonValue discount = order.value(QStringLiteral("discount"));
     if (!discount.isNull() && !discount.isUndefined() && !catalogue.hasDiscount(discount.toString()))
         return ApiError{400, QStringLiteral("DiscountError"), QStringLiteral("The discount does not exist."), discount,
@@ -85,11 +89,13 @@ std::optional<ApiError> checkOrder(const QJsonObject &order, const Catalogue &ca
         return ApiError{400, QStringLiteral("DeliveryWindowError"), QStringLiteral("The delivery window does not exist."),
                         window, QStringLiteral("delivery_window")};
 
-    if (order.value(QStringLiteral("delivery_date")).toString().isEmpty())
+    const QJsonObject date = order.value(QStringLiteral("delivery_date")).toObject();
+    if (date.value(QStringLiteral("__type__")).toString() != QLatin1String("date")
+        || date.value(QStringLiteral("data")).toString().isEmpty())
         return validationError(QStringLiteral("delivery_date"), QStringLiteral("The order has no delivery date."));
 
     if (auto error = checkLineItems(order.value(QStringLiteral("line_items")), catalogue))
         return error;
-    return checkCard(order, today);
+    return checkCard(body.value(QStringLiteral("payment")).toObject(), today);
 }
 }

@@ -11,10 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace devserver {
 namespace {
@@ -69,8 +72,7 @@ std::optional<fs::path> containedFile(const fs::path &root, std::string_view req
     const fs::path resolved = fs::canonical(candidate, error);
     if (error)
         return std::nullopt;
-    const auto [rootEnd, resolvedAt] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
-    if (rootEnd != root.end())
+    if (std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end()).first != root.end())
         return std::nullopt;
     return resolved;
 }

@@ -1,0 +1,94 @@
+#include "DevServer.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace {
+struct CliRun {
+    int status = -1;
+    QJsonDocument json;
+    QString error;
+};
+
+// The tool against the development service, in a data root of its own.
+class Cli : public ::testing::Test
+{
+protected:
+    CliRun cli(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SAVORLANE_HOME"), home);
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(SAVORLANE_CLI), arguments);
+        process.waitForFinished(120000);
+        return {process.exitCode(), QJsonDocument::fromJson(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    DevServer server;
+    QString home = TestSupport::makeTempDir(QStringLiteral("cli"));
+};
+}
+
+TEST_F(Cli, SyncListSignUpAndOrder)
+{
+    ASSERT_TRUE(server.isRunning()) << server.errorString().toStdString();
+    const CliRun synced = cli({QStringLiteral("sync")});
+    ASSERT_EQ(synced.status, 0) << synced.error.toStdString();
+    EXPECT_GT(synced.json.object().value(QStringLiteral("current")).toInt(), 0);
+
+    const CliRun current = cli({QStringLiteral("list"), QStringLiteral("current")});
+    ASSERT_EQ(current.status, 0);
+    const QJsonObject first = current.json.array().first().toObject();
+    for (const char *key : {"uuid", "id", "name", "status", "is_promo", "downloaded"})
+        EXPECT_TRUE(first.contains(QLatin1String(key))) << key;
+
+    const CliRun signedUp = cli({QStringLiteral("register"), QStringLiteral("cli@example.org"), QStringLiteral("longpassword")});
+    ASSERT_EQ(signedUp.status, 0) << signedUp.error.toStdString();
+    EXPECT_TRUE(cli({QStringLiteral("whoami")}).json.object().value(QStringLiteral("signed_in")).toBool()) << "the session survives the process";
+
+    const QString orderFile = home + QStringLiteral("/order.json");
+    QFile file(orderFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{
+        {QStringLiteral("recipe"), first.value(QStringLiteral("id"))},
+        {QStringLiteral("shipping"), QJsonObject{{QStringLiteral("first_name"), QStringLiteral("Ada")}, {QStringLiteral("last_name"), QStringLiteral("Lee")},
+                                                 {QStringLiteral("street"), QStringLiteral("1 Main St")}, {QStringLiteral("city"), QStringLiteral("New York")},
+                                                 {QStringLiteral("province"), QStringLiteral("NY")}, {QStringLiteral("postal_code"), QStringLiteral("10001")}}},
+        {QStringLiteral("card"), QJsonObject{{QStringLiteral("number"), QStringLiteral("4242424242424242")},
+                                             {QStringLiteral("expiration"), QStringLiteral("12/39")}, {QStringLiteral("cvc"), QStringLiteral("123")}}},
+        {QStringLiteral("window"), 0}, {QStringLiteral("promo"), QStringLiteral("TENOFF")}}).toJson());
+    file.close();
+    const CliRun ordered = cli({QStringLiteral("order"), orderFile});
+    ASSERT_EQ(ordered.status, 0) << ordered.error.toStdString();
+    EXPECT_TRUE(ordered.json.object().value(QStringLiteral("ordered")).toBool());
+    EXPECT_FALSE(ordered.json.toJson().contains("4242424242424242")) << "card data is never printed";
+}
+
+TEST_F(Cli, FailuresAreOneLineAndExitOne)
+{
+    const struct {
+        QStringList arguments;
+        const char *says;
+    } cases[] = {
+        {{QStringLiteral("list"), QStringLiteral("everything")}, "unknown list"},
+        {{QStringLiteral("login"), QStringLiteral("nobody@example.org"), QStringLiteral("wrong-password")}, "savorlane-cli:"},
+        {{QStringLiteral("discount"), QStringLiteral("NOSUCHCODE")}, "savorlane-cli:"},
+        {{QStringLiteral("order"), QStringLiteral("/nonexistent/order.json")}, "sign in first"},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = cli(c.arguments);
+        EXPECT_EQ(run.status, 1) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.error.contains(QLatin1String(c.says))) << run.error.toStdString();
+        EXPECT_EQ(run.error.trimmed().count(QLatin1Char('\n')), 0) << "one line";
+    }
+    EXPECT_EQ(cli({}).status, 1) << "no command prints the usage";
+}
