@@ -62,9 +62,11 @@ public:
     static bool onBoardingShown();
     static void onBoardingShown(bool shown);
 
-    // The recipe sync and the legacy import pass. The catalogue they fill arrives with the
-    // object store and the server layer; until then each finishes at once, on a global queue.
+    // The recipe sync: the update check, then the current week, then the previous week; the
+    // completion runs on a global queue once the previous-week request is on its way, and not
+    // at all when nothing changed and both weeks are stored.
     static void updateData(Completion completion);
+    // Converts the folders of the older on-disk layout, on the high-priority global queue.
     static void updateLegacyData(Completion completion);
 
 private:
