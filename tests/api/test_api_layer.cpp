@@ -149,3 +149,29 @@ TEST(ApiClassification, SuccessNeedsA2xxAndAJsonTypeForABody)
     QVariant json;
     EXPECT_FALSE(KTApiClient::classify(transport, json));
 }
+
+TEST_F(ApiLayer, TransportAndCertificateFailuresReachTheFailureBlockWithStatusZero)
+{
+    const auto callOnce = [](KTApiClient &client) {
+        std::optional<KTApiResponse> failed;
+        client.call(QStringLiteral("test_error"), {}, std::nullopt, false, [](const KTApiOperation &, const QVariant &) {},
+                    [&](const KTApiOperation &operation) { failed = operation.response; });
+        EXPECT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+        return failed;
+    };
+    KTApiClient closedPort(QUrl(QStringLiteral("https://127.0.0.1:1/api/")), QString());
+    const auto refused = callOnce(closedPort);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(KTApiError::fromRequest(*refused)->statusCode, 0);
+    EXPECT_FALSE(refused->transportError.isEmpty());
+
+    // Without the development authority the service's certificate is not trusted.
+    const QByteArray authority = qgetenv("SAVORLANE_CA_FILE");
+    qunsetenv("SAVORLANE_CA_FILE");
+    KTApiClient untrusting(server->apiBase(), QString());
+    const auto untrusted = callOnce(untrusting);
+    qputenv("SAVORLANE_CA_FILE", authority);
+    ASSERT_TRUE(untrusted);
+    EXPECT_EQ(untrusted->statusCode, 0);
+    EXPECT_FALSE(untrusted->transportError.isEmpty());
+}
