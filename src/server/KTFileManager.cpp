@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>

@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace {
-// Large writes keep the unpacker as fast as the command-line tools.
+// Few, large writes (bench_unzip: a few percent faster than 16 KiB).
 constexpr unsigned kBufferSize = 256 * 1024;
 constexpr uLong kEncryptedFlag = 1u << 0;
 constexpr uLong kUtf8NameFlag = 1u << 11;
