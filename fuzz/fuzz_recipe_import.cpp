@@ -106,10 +106,12 @@ void checkStore()
             expectNone(relationship.linkTable + QStringLiteral(" links a missing or foreign record"),
                        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE source NOT IN %2 OR target NOT IN %3")
                            .arg(link, rowsOf(*model.entity(name)), rowsOf(*destination)));
-            expectNone(relationship.linkTable + QStringLiteral(" has positions other than 0..n-1 or lists a record twice"),
+            // A target that moved to another owner leaves a gap in its old owner's positions;
+            // the order is still whole as long as no position or record repeats.
+            expectNone(relationship.linkTable + QStringLiteral(" repeats a position or lists a record twice"),
                        QStringLiteral("SELECT COUNT(*) FROM (SELECT source FROM %1 GROUP BY source "
-                                      "HAVING MIN(position) != 0 OR MAX(position) != COUNT(*) - 1 "
-                                      "OR COUNT(DISTINCT position) != COUNT(*) OR COUNT(DISTINCT target) != COUNT(*))").arg(link));
+                                      "HAVING MIN(position) < 0 OR COUNT(DISTINCT position) != COUNT(*) "
+                                      "OR COUNT(DISTINCT target) != COUNT(*))").arg(link));
             if (relationship.kind == KTRelationshipKind::ToOne)
                 expectNone(relationship.linkTable + QStringLiteral(" gives a to-one more than one record"),
                            QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 GROUP BY source HAVING COUNT(*) > 1)").arg(link));
@@ -225,11 +227,12 @@ std::optional<QList<Imported>> importBatch(const QList<QVariantMap> &dictionarie
             const auto record = KTRecipe::importFromDictionary(dictionary, *context);
             if (!record)
                 fail(QStringLiteral("the import gave no record"));
-            const QVariant uuid = dictionary.value(QStringLiteral("uuid"));
-            if (uuid.typeId() == QMetaType::QString) {
-                if (record->uuid() != uuid.toString())
+            // A uuid is held as its stored text: numbers as text, text as UTF-8 can keep it.
+            const auto uuid = KTManagedObject::textOf(dictionary.value(QStringLiteral("uuid")));
+            if (uuid) {
+                if (record->uuid() != *uuid)
                     fail(QStringLiteral("the record does not carry the uuid it was imported with"));
-                auto &first = byUuid[uuid.toString()];
+                auto &first = byUuid[*uuid];
                 if (first && first != record)
                     fail(QStringLiteral("one batch made two records of one uuid"));
                 first = record;
