@@ -71,8 +71,10 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     connect(app, &QGuiApplication::applicationStateChanged, this, &KTApplicationShell::applicationStateChanged);
     connect(app, &QCoreApplication::aboutToQuit, this, [this] { appDelegate->applicationWillTerminate(); });
     // Platforms without application states report an active application only through focus;
-    // the launch itself counts as becoming active.
-    applicationStateChanged(Qt::ApplicationActive);
+    // the launch itself counts as becoming active, once the first frame is on screen, so the
+    // sync it starts never delays that frame.
+    connect(this, &KTApplicationShell::firstFrameSwapped, this,
+            [this] { applicationStateChanged(Qt::ApplicationActive); }, Qt::QueuedConnection);
     return true;
 }
 
