@@ -4,6 +4,7 @@
 #include "platform/KTLogging.h"
 #include "store/KTManagedObjectContext.h"
 #include "store/KTStoreText.h"
+#include "store/KTStoreValues.h"
 
 #include <QLocale>
 
@@ -11,27 +12,9 @@
 #include <limits>
 
 namespace {
-bool isNil(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
+using KTStoreValues::isNil;
+using KTStoreValues::isNumber;
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Server numbers arrive as numbers or as text in the device's decimal style.
 std::optional<double> numberFrom(const QVariant &value)

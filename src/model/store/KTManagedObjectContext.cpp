@@ -3,6 +3,7 @@
 #include "KTPersistentStore.h"
 #include "KTSqlite.h"
 #include "KTStoreText.h"
+#include "KTStoreValues.h"
 #include "platform/KTLogging.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <atomic>
 
 namespace {
+using KTStoreValues::isNil;
 std::atomic<qint64> nextTemporaryRow{-1};
 
 QString quoted(const QString &name)
@@ -18,10 +20,6 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-bool isNil(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
 
 // One text per comparable value, so equal values of different number types meet.
 QString valueKey(const QString &key, const QVariant &value)

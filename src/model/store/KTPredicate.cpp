@@ -2,32 +2,15 @@
 
 #include "KTEntityDescription.h"
 #include "KTStoreText.h"
+#include "KTStoreValues.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 
 namespace {
-bool isNumberLike(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
+using KTStoreValues::isNil;
+using KTStoreValues::isNumber;
 
-bool isNil(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
 
 // Equality as the store compares values: numbers numerically (booleans as 0 and 1), dates by
 // instant, texts exactly; nil equals nothing.
@@ -35,7 +18,7 @@ bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (isNil(a) || isNil(b))
         return false;
-    if (isNumberLike(a) && isNumberLike(b))
+    if (isNumber(a) && isNumber(b))
         return a.toDouble() == b.toDouble();
     if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime)
         return a.toDateTime() == b.toDateTime();
