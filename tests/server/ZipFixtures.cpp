@@ -36,6 +36,12 @@ QByteArray ZipFixtures::randomBytes(qsizetype size, quint32 seed)
     return bytes;
 }
 
+QByteArray ZipFixtures::readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void ZipFixtures::writeTree(const QString &root, const Tree &tree)
 {
     for (auto it = tree.begin(); it != tree.end(); ++it) {

@@ -14,6 +14,8 @@ namespace ZipFixtures {
 using Tree = QMap<QString, QByteArray>;
 
 QByteArray randomBytes(qsizetype size, quint32 seed);
+// The file's bytes, or nothing when it cannot be read.
+QByteArray readFile(const QString &path);
 void writeTree(const QString &root, const Tree &tree);
 // Everything below `root`, folders included; links are listed as "name@" with their target.
 Tree readTree(const QString &root);

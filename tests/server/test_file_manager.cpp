@@ -12,18 +12,13 @@
 
 using ZipFixtures::readTree;
 using ZipFixtures::Tree;
+using ZipFixtures::readFile;
 using ZipFixtures::writeTree;
 
 namespace {
 QString text(const char *latin1)
 {
     return QString::fromLatin1(latin1);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 std::string describe(const std::optional<QStringList> &names)
