@@ -68,7 +68,12 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     appDelegate->didFinishLaunching();
 
     auto *app = qGuiApp;
-    connect(app, &QGuiApplication::applicationStateChanged, this, &KTApplicationShell::applicationStateChanged);
+    // The platform's own activation arrives before the first frame; until the launch has counted
+    // as becoming active, its state changes wait, so nothing they start delays that frame.
+    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (becameActiveOnce)
+            applicationStateChanged(state);
+    });
     connect(app, &QCoreApplication::aboutToQuit, this, [this] { appDelegate->applicationWillTerminate(); });
     // Platforms without application states report an active application only through focus;
     // the launch itself counts as becoming active, once the first frame is on screen, so the

@@ -2,6 +2,7 @@
 #include "KTBaseViewController.h"
 #include "KTMainNavController.h"
 #include "core/KTDataManager.h"
+#include "platform/KTAppPaths.h"
 #include "platform/KTDispatch.h"
 
 #include "TestSupport.h"
@@ -33,6 +34,15 @@ int pixelsUnlikeTheCorner(const QImage &image)
     return count;
 }
 
+// Analytics sessions opened so far: the trace of the application becoming active.
+int sessionsOpened()
+{
+    QFile log(QDir(KTAppPaths::caches()).filePath(QStringLiteral("analytics.jsonl")));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return int(log.readAll().count("\"session-open\""));
+}
+
 // Launches the shell in this process and waits for its first frame.
 bool launchAndWaitForFrame(KTApplicationShell &shell, KTIdiom idiom)
 {
@@ -48,13 +58,17 @@ TEST(StartupChild, DISABLED_Launch)
 {
     const KTIdiom idiom = KTDeviceIdiom::parse(qEnvironmentVariable("SAVORLANE_IDIOM")).value_or(KTIdiom::Phone);
     KTApplicationShell shell;
+    const int openedBefore = sessionsOpened();
+    int openedAtFirstFrame = -1;
+    QObject::connect(&shell, &KTApplicationShell::firstFrameSwapped, &shell,
+                     [&] { openedAtFirstFrame = sessionsOpened() - openedBefore; }, Qt::SingleShotConnection);
     ASSERT_TRUE(launchAndWaitForFrame(shell, idiom));
     ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
     const QString top = shell.rootViewController()->topScreenName();
     const QImage frame = shell.window()->grabWindow();
     ASSERT_TRUE(frame.save(qEnvironmentVariable("SAVORLANE_SHOT")));
-    std::printf("TOP=%s FLAG=%d SIZE=%dx%d\n", qPrintable(top), KTDataManager::onBoardingShown() ? 1 : 0,
-                frame.width(), frame.height());
+    std::printf("TOP=%s FLAG=%d SIZE=%dx%d ACTIVE=%d/%d\n", qPrintable(top), KTDataManager::onBoardingShown() ? 1 : 0,
+                frame.width(), frame.height(), openedAtFirstFrame, sessionsOpened() - openedBefore);
 }
 
 TEST(Startup, FirstLaunchShowsOnboardingAndTheSecondOpensTheMainScreen)
@@ -76,7 +90,8 @@ TEST(Startup, FirstLaunchShowsOnboardingAndTheSecondOpensTheMainScreen)
                                                           {QStringLiteral("SAVORLANE_IDIOM=") + idiom,
                                                            QStringLiteral("SAVORLANE_SHOT=") + shot});
             ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
-            const QString expected = QLatin1String(launch.expected) + QStringLiteral(" SIZE=") + size;
+            // The launch becomes active once, and only after its first frame is on screen.
+            const QString expected = QLatin1String(launch.expected) + QStringLiteral(" SIZE=") + size + QStringLiteral(" ACTIVE=0/1");
             EXPECT_TRUE(result.output.contains(expected)) << "expected " << expected.toStdString() << " in\n"
                                                           << result.output.toStdString();
             const QImage image(shot);
