@@ -32,6 +32,11 @@ TEST_F(CatalogueApi, AvailableRecipesAllOrUpdatedAfterADate)
     EXPECT_TRUE(all.header("Content-Type").startsWith("application/json"));
     EXPECT_EQ(uuidsOf(all.json().array()), (QStringList{QStringLiteral("roast-0000-recipe"), QStringLiteral("soup-0000-recipe")}));
     EXPECT_EQ(all.json()[0][QStringLiteral("variants")][1][QStringLiteral("price")].toInt(), 4999);
+    // The HTTP library compresses brotli at its slowest quality (seconds for a large catalogue);
+    // answers to a client that offers it, as Qt does, come uncompressed.
+    const DevServer::Reply offered = service->api("GET", QStringLiteral("recipes/available"), {},
+                                                  {{"Accept-Encoding", "gzip, deflate, br"}});
+    EXPECT_EQ(offered.header("Content-Encoding"), QByteArray());
 
     struct Case {
         const char *after;

@@ -6,7 +6,9 @@
 
 namespace devserver {
 namespace {
-const char *const jsonType = "application/json";
+// With a charset the HTTP library leaves the body uncompressed: it would otherwise encode it
+// with brotli at its slowest quality whenever a client offers "br", seconds for a large catalogue.
+const char *const jsonType = "application/json; charset=utf-8";
 }
 
 ApiError validationError(const QString &property, const QString &message)
