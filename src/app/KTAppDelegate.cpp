@@ -6,7 +6,9 @@
 #include "platform/KTConfig.h"
 #include "platform/KTCrashReporter.h"
 #include "platform/KTDispatch.h"
+#include "platform/KTLocalNotification.h"
 #include "platform/KTLogging.h"
+#include "platform/KTNotificationCenter.h"
 #include "ordering/KTPurchaseManager.h"
 #include "server/KTFileManager.h"
 #include "server/KTServerDataManager.h"
@@ -106,12 +108,15 @@ void KTAppDelegate::applicationWillResignActive()
 
 void KTAppDelegate::applicationDidEnterBackground()
 {
+    KTLocalNotification::setApplicationInBackground(true);
     KTAnalytics::shared().closeSession();
     KTAnalytics::shared().upload();
+    KTNotificationCenter::defaultCenter().post(QStringLiteral("UIApplicationDidEnterBackgroundNotification"));
 }
 
 void KTAppDelegate::applicationWillEnterForeground()
 {
+    KTLocalNotification::setApplicationInBackground(false);
     KTAnalytics::shared().resumeSession();
     KTAnalytics::shared().upload();
 }

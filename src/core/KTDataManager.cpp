@@ -209,7 +209,9 @@ void KTDataManager::updateData(Completion completion)
         const QStringList previous = previousWeek().value_or(QStringList());
         // The previous week is asked for last; the caller hears back as soon as that request is on its way.
         const auto previousWeekStep = [completion] {
-            KTServerDataManager::getPreviousWeekAndCall(nullptr);
+            KTServerDataManager::getPreviousWeekAndCall([](const std::shared_ptr<KTApiError> &) {
+                downloadAssetsOf(previousWeek().value_or(QStringList()));
+            });
             if (completion)
                 completion();
         };
@@ -219,9 +221,18 @@ void KTDataManager::updateData(Completion completion)
             return;
         }
         KTServerDataManager::getCurrentWeekAndCall([previousWeekStep](const std::shared_ptr<KTApiError> &) {
+            downloadAssetsOf(currentWeek().value_or(QStringList()));
             KTDispatch::globalAsync(KTDispatch::Priority::High, previousWeekStep);
         });
     });
+}
+
+void KTDataManager::downloadAssetsOf(const QStringList &uuids)
+{
+    for (const QString &uuid : uuids) {
+        if (const auto recipe = KTRecipe::byUuid(uuid))
+            recipe->downloadAssets();
+    }
 }
 
 void KTDataManager::updateLegacyData(Completion completion)

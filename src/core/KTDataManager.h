@@ -64,8 +64,11 @@ public:
 
     // The recipe sync: the update check, then the current week, then the previous week; the
     // completion runs on a global queue once the previous-week request is on its way, and not
-    // at all when nothing changed and both weeks are stored.
+    // at all when nothing changed and both weeks are stored. The still and the preview of
+    // every recipe of a week are queued once that week's request has finished.
     static void updateData(Completion completion);
+    // Queues the still and the preview of each stored recipe of `uuids`, on the main thread.
+    static void downloadAssetsOf(const QStringList &uuids);
     // Converts the folders of the older on-disk layout, on the high-priority global queue.
     static void updateLegacyData(Completion completion);
 

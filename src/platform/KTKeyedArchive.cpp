@@ -27,6 +27,11 @@ void KTKeyedArchiver::encodeBool(const QString &key, bool value)
     map.insert(key, value);
 }
 
+void KTKeyedArchiver::encodeInt(const QString &key, qint64 value)
+{
+    map.insert(key, value);
+}
+
 void KTKeyedArchiver::encodeData(const QString &key, const QByteArray &value)
 {
     map.insert(key, value);
@@ -71,6 +76,11 @@ std::optional<QString> KTKeyedUnarchiver::decodeString(const QString &key) const
 bool KTKeyedUnarchiver::decodeBool(const QString &key) const
 {
     return map.value(key).toBool(false);
+}
+
+qint64 KTKeyedUnarchiver::decodeInt(const QString &key) const
+{
+    return map.value(key).toInteger(0);
 }
 
 std::optional<QByteArray> KTKeyedUnarchiver::decodeData(const QString &key) const

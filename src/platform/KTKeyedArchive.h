@@ -16,6 +16,7 @@ public:
 
     void encodeString(const QString &key, const std::optional<QString> &value);
     void encodeBool(const QString &key, bool value);
+    void encodeInt(const QString &key, qint64 value);
     void encodeData(const QString &key, const QByteArray &value);
 
     QByteArray encodedData() const;
@@ -36,6 +37,8 @@ public:
     // Nothing when the key is absent or holds a value of another type.
     std::optional<QString> decodeString(const QString &key) const;
     bool decodeBool(const QString &key) const;
+    // 0 when the key is absent or holds a value of another type.
+    qint64 decodeInt(const QString &key) const;
     std::optional<QByteArray> decodeData(const QString &key) const;
 
 private:

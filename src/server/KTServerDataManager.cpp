@@ -1,5 +1,6 @@
 #include "KTServerDataManager.h"
 
+#include "KTDownloadQueue.h"
 #include "account/KTSession.h"
 #include "app/KTAppDelegate.h"
 #include "core/KTDataManager.h"
@@ -55,17 +56,24 @@ KTServerDataManager::KTServerDataManager()
 
 KTServerDataManager *KTServerDataManager::initialize()
 {
-    QMutexLocker locker(&instanceLock);
-    if (instance)
-        return instance;
-    instance = new KTServerDataManager();
-    KTUser::setRemoteSave([](const KTUser &user) { saveUser(user, nullptr); });
-    KTAppDelegate::setServerHooks({[](const QString &token) { registerDevice(token, nullptr); },
-                                   [](std::function<void(const QString &)> finished) {
-                                       checkForUpdateAndCall([finished = std::move(finished)](const auto &error) {
-                                           finished(error ? error->message.value_or(QStringLiteral("update check failed")) : QString());
-                                       });
-                                   }});
+    {
+        QMutexLocker locker(&instanceLock);
+        if (instance && instance->hasDownloads())
+            return instance;
+        if (!instance) {
+            instance = new KTServerDataManager();
+            KTUser::setRemoteSave([](const KTUser &user) { saveUser(user, nullptr); });
+            KTAppDelegate::setServerHooks({[](const QString &token) { registerDevice(token, nullptr); },
+                                           [](std::function<void(const QString &)> finished) {
+                                               checkForUpdateAndCall([finished = std::move(finished)](const auto &error) {
+                                                   finished(error ? error->message.value_or(QStringLiteral("update check failed")) : QString());
+                                               });
+                                           }});
+        }
+        instance->createDownloads();
+    }
+    // Outside the lock: restoring resumes items, which come back here through shared().
+    instance->restoreQueue();
     return instance;
 }
 
@@ -76,6 +84,10 @@ KTServerDataManager &KTServerDataManager::shared()
 
 void KTServerDataManager::cleanup()
 {
+    QMutexLocker locker(&instanceLock);
+    if (!instance)
+        return;
+    instance->stopDownloads();
 }
 
 KTApiClient &KTServerDataManager::client()

@@ -7,7 +7,11 @@
 #include <functional>
 #include <memory>
 
+class KTDownloadSession;
+class KTQueueObject;
+class KTRecipe;
 class KTUser;
+struct KTNotification;
 
 // The process-wide client of the service: the generic API call and every endpoint. Each
 // endpoint reports once, on the main thread, with nothing on success or the error.
@@ -46,9 +50,51 @@ public:
     // A path segment from typed input, encoded so it cannot change the request's path.
     static QString pathSegment(const QString &text);
 
+    // The download queue, on the main thread: one item per recipe and asset kind, started
+    // within the limits (6 stills; 3 previews once no still waits; one active class package).
+    using Item = std::shared_ptr<KTQueueObject>;
+    static Item downloadRecipe(const std::shared_ptr<KTRecipe> &recipe, int asset);
+    static int queueCount();
+    static int queueCount(int asset);
+    static Item queueObjectAtIndex(qsizetype index);
+    static Item queueObjectAtIndex(qsizetype index, int asset);
+    static Item queueObjectForRecipe(const std::shared_ptr<KTRecipe> &recipe, int asset);
+    static Item active();
+    static void active(const Item &item);
+    static void cancelActive();
+    static void pauseActive();
+    static void resumeActive();
+    static void cancelQueueObject(const Item &item);
+    static void pauseQueueObject(const Item &item);
+    static void resumeQueueObject(const Item &item);
+    static void removeQueueObject(const Item &item);
+    static bool shouldResumeQueueObject(const KTQueueObject &item);
+    static int _numDownloadingInQueue(int asset);
+    static KTDownloadSession &bgSession();
+    static bool networkActivityIndicatorVisible();
+    // For a process that only looks at or adds to the queue: while held, no transfer starts,
+    // and the queue file carries the items to the next launch.
+    static void holdDownloads(bool held);
+    // The queue file, written when the application goes to the background.
+    static QString queueFilePath();
+    QList<Item> queue() const;
+    void _processQueue();
+    void onApplicationBackgrounding(const KTNotification &notification);
+
+    ~KTServerDataManager();
+
 private:
+    struct DownloadQueue;
+
     KTServerDataManager();
     static KTServerDataManager &shared();
+    static QList<Item> *_queueForAsset(int asset);
+    static void _sendUpdateNotification(int asset);
+    bool hasDownloads() const { return downloads != nullptr; }
+    void createDownloads();
+    void restoreQueue();
+    void stopDownloads();
 
     std::unique_ptr<KTApiClient> api;
+    std::unique_ptr<DownloadQueue> downloads;
 };

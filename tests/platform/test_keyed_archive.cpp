@@ -14,18 +14,20 @@ QByteArray sampleArchive()
     outer.encodeString(QStringLiteral("name"), QStringLiteral("Émile 🍋"));
     outer.encodeString(QStringLiteral("missing"), std::nullopt);
     outer.encodeBool(QStringLiteral("flag"), true);
+    outer.encodeInt(QStringLiteral("status"), -3);
     outer.encodeData(QStringLiteral("inner"), inner.encodedData());
     return outer.encodedData();
 }
 }
 
-TEST(KeyedArchive, RoundTripsStringsBoolsAndNestedArchives)
+TEST(KeyedArchive, RoundTripsStringsBoolsNumbersAndNestedArchives)
 {
     const auto outer = KTKeyedUnarchiver::open(sampleArchive(), QStringLiteral("Outer"));
     ASSERT_TRUE(outer);
     EXPECT_EQ(outer->decodeString(QStringLiteral("name")), QStringLiteral("Émile 🍋"));
     EXPECT_FALSE(outer->containsValueForKey(QStringLiteral("missing")));
     EXPECT_TRUE(outer->decodeBool(QStringLiteral("flag")));
+    EXPECT_EQ(outer->decodeInt(QStringLiteral("status")), -3);
     const auto innerData = outer->decodeData(QStringLiteral("inner"));
     ASSERT_TRUE(innerData);
     const auto inner = KTKeyedUnarchiver::open(*innerData, QStringLiteral("Inner"));
@@ -40,6 +42,7 @@ TEST(KeyedArchive, WrongTypesDecodeAsAbsent)
     EXPECT_FALSE(outer->decodeString(QStringLiteral("flag")));
     EXPECT_FALSE(outer->decodeData(QStringLiteral("name")));
     EXPECT_FALSE(outer->decodeBool(QStringLiteral("name")));
+    EXPECT_EQ(outer->decodeInt(QStringLiteral("name")), 0);
 }
 
 TEST(KeyedArchive, DamagedTruncatedOrForeignDataDecodesToNothing)

@@ -3,6 +3,7 @@
 #include "core/KTDataManager.h"
 #include "core/KTGeneralUtilities.h"
 #include "model/KTRecipe.h"
+#include "server/KTServerDataManager.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -23,8 +24,8 @@ QJsonObject describeRecipe(const KTRecipe &recipe)
 
 int Cli::sync(const QStringList &arguments)
 {
-    if (!arguments.isEmpty())
-        return fail(QStringLiteral("usage: savorlane-cli sync"));
+    if (!arguments.isEmpty() && arguments != QStringList{QStringLiteral("--wait-assets")})
+        return fail(QStringLiteral("usage: savorlane-cli sync [--wait-assets]"));
     // The completion does not run when nothing changed, so wait for all the work instead.
     KTDataManager::updateData(nullptr);
     if (!waitForIdle())
@@ -33,6 +34,7 @@ int Cli::sync(const QStringList &arguments)
     return printJson(QJsonObject{{QStringLiteral("recipes"), KTRecipe::all().size()},
                                  {QStringLiteral("current"), KTRecipe::currentWeek().size()},
                                  {QStringLiteral("previous"), KTRecipe::previousWeek().size()},
+                                 {QStringLiteral("queued"), KTServerDataManager::queueCount()},
                                  {QStringLiteral("last_updated"),
                                   last ? QJsonValue(KTGeneralUtilities::dateToString(*last)) : QJsonValue()}});
 }

@@ -30,4 +30,6 @@ int whoami(const QStringList &arguments);
 int windows(const QStringList &arguments);
 int discount(const QStringList &arguments);
 int order(const QStringList &arguments);
+int download(const QStringList &arguments);
+int queue(const QStringList &arguments);
 }

@@ -6,6 +6,7 @@
 #include "core/KTDataManager.h"
 #include "ordering/KTPurchaseManager.h"
 #include "server/KTFileManager.h"
+#include "platform/KTNotificationCenter.h"
 #include "server/KTServerDataManager.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,8 @@ const std::map<QString, std::function<int(const QStringList &)>> &commands()
         {QStringLiteral("register"), Cli::registerAccount}, {QStringLiteral("login"), Cli::login},
         {QStringLiteral("logout"), Cli::logout},     {QStringLiteral("whoami"), Cli::whoami},
         {QStringLiteral("windows"), Cli::windows},   {QStringLiteral("discount"), Cli::discount},
-        {QStringLiteral("order"), Cli::order},
+        {QStringLiteral("order"), Cli::order},       {QStringLiteral("download"), Cli::download},
+        {QStringLiteral("queue"), Cli::queue},
     };
     return table;
 }
@@ -29,7 +31,11 @@ const std::map<QString, std::function<int(const QStringList &)>> &commands()
 int usage()
 {
     std::fputs("usage: savorlane-cli COMMAND [ARGUMENTS]\n"
-               "  sync                                    refresh the catalogue and both weekly menus\n"
+               "  sync [--wait-assets]                    refresh the catalogue and both weekly menus; the\n"
+               "                                          weekly stills and previews are queued, and\n"
+               "                                          downloaded before it returns with --wait-assets\n"
+               "  download HRID                           download a class and unpack it (progress on stderr)\n"
+               "  queue                                   the download queue, as JSON\n"
                "  list current|previous|library|downloads recipes of a list, as JSON\n"
                "  register EMAIL PASSWORD | login EMAIL PASSWORD | logout | whoami\n"
                "  windows POSTAL_CODE                     delivery windows for a postal code\n"
@@ -50,11 +56,18 @@ int main(int argc, char **argv)
     const auto command = commands().find(arguments.takeFirst());
     if (command == commands().end())
         return usage();
+    // Only these commands transfer files; the others leave what is queued for the next launch.
+    const bool transfers = command->first == QLatin1String("download")
+                           || (command->first == QLatin1String("sync") && arguments.contains(QLatin1String("--wait-assets")));
+    KTServerDataManager::holdDownloads(!transfers);
     KTDataManager::initialize();
     KTFileManager::initialize();
     KTServerDataManager::initialize();
     KTPurchaseManager::initialize();
     const int status = command->second(arguments);
+    // Leaving is like going to the background: the queue is written for the next launch.
+    KTNotificationCenter::defaultCenter().post(QStringLiteral("UIApplicationDidEnterBackgroundNotification"));
+    KTServerDataManager::cleanup();
     KTDataManager::cleanup();
     return status;
 }

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/KTDownloadSession.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class KTRecipe;
+class KTQueueObject;
+
+// What a recipe hears about the download of one of its files.
+class KTQueObjectDelegate
+{
+public:
+    virtual ~KTQueObjectDelegate() = default;
+    virtual void queueObject(KTQueueObject &item, float fraction) = 0;
+    // After a successful transfer; the file is deleted when the call returns.
+    virtual void queueObject(KTQueueObject &item, const KTDownloadResponse &response, const QString &filePath,
+                             const KTDownloadError &error) = 0;
+    virtual void queueObjectCancel(KTQueueObject &item) = 0;
+    virtual void queueObjectPause(KTQueueObject &item) = 0;
+    virtual void queueObjectResume(KTQueueObject &item) = 0;
+};
+
+// The GET request for one file of a recipe on the content server.
+struct KTQueueRequest {
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    QNetworkRequest networkRequest() const;
+    QByteArray encode() const;
+    static std::optional<KTQueueRequest> decode(const QByteArray &data);
+    bool operator==(const KTQueueRequest &) const = default;
+};
+
+// One download of one file of a recipe: its request, its transfer, the resume data of a pause,
+// its progress, status and retries. Lives on the main thread.
+class KTQueueObject : public std::enable_shared_from_this<KTQueueObject>
+{
+public:
+    enum Asset { Image = 1, Loop = 2, ClassPackage = 3 };
+    enum Status { Cancelled = 0, Queued = 1, Paused = 2, Downloading = 3, Complete = 4 };
+    static constexpr int maxRetries = 4;
+
+    static std::shared_ptr<KTQueueObject> create();
+    static std::shared_ptr<KTQueueObject> initWithRecipe(const std::shared_ptr<KTRecipe> &recipe, int asset);
+    ~KTQueueObject();
+    KTQueueObject(const KTQueueObject &) = delete;
+    KTQueueObject &operator=(const KTQueueObject &) = delete;
+
+    void setRecipe(const std::shared_ptr<KTRecipe> &recipe);
+    void resume();
+    void pause();
+    void cancel();
+    void restart();
+
+    bool isComplete() const { return status_ == Complete; }
+    bool isDownloading() const { return status_ == Downloading; }
+    bool isPaused() const { return status_ == Paused; }
+    const std::shared_ptr<KTRecipe> &recipe() const { return recipe_; }
+    int asset() const { return asset_; }
+    int status() const { return status_; }
+    std::shared_ptr<KTProgress> progress() const { return progress_; }
+    const std::optional<KTQueueRequest> &request() const { return request_; }
+    unsigned attempts() const { return attempts_; }
+    bool hasResumeData() const { return !data.isEmpty(); }
+    bool _isActive() const;
+    void _cleanupProgress();
+
+    // The remote file and the temporary file suffix of an asset kind; empty outside 1-3.
+    static QString remoteFileName(int asset);
+    static QString mimeType(int asset);
+    static QString temporaryFileSuffix(int asset);
+    QString temporaryFilePath() const;
+
+    // Keyed archive with "data", "recipe" (uuid), "request", "status" and "asset"; the recipe is
+    // looked up again when decoding. Nothing for a damaged archive.
+    QByteArray encode() const;
+    static std::shared_ptr<KTQueueObject> decode(const QByteArray &archive);
+    // Restored items that were transferring come back queued, so that they start again.
+    void resetAfterRestore();
+
+private:
+    KTQueueObject() = default;
+    bool startTask();
+    void transferFinished(const KTDownloadResponse &response, const QString &filePath, const KTDownloadError &error);
+    void transferFailed(const KTDownloadError &error);
+    void observe(const std::shared_ptr<KTProgress> &progress);
+
+    std::shared_ptr<KTRecipe> recipe_;
+    int asset_ = ClassPackage;
+    int status_ = Queued;
+    unsigned attempts_ = 0;
+    std::optional<KTQueueRequest> request_;
+    QByteArray data;
+    std::shared_ptr<KTDownloadTask> task;
+    std::shared_ptr<KTProgress> progress_;
+    // Counts transfers, so that a late completion of one dropped before is ignored.
+    quint64 generation = 0;
+    // A pause has stopped the transfer and its resume data is on its way.
+    bool awaitingResumeData = false;
+    bool resumeWhenDataArrives = false;
+};
