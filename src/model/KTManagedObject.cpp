@@ -35,9 +35,25 @@ std::optional<double> numberFrom(const QVariant &value)
 
 KTManagedObject::~KTManagedObject() = default;
 
+void KTManagedObject::resolve(int attribute) const
+{
+    if (attribute >= 0 && (deferred >> attribute & 1))
+        resolveAll();
+}
+
+void KTManagedObject::resolveAll() const
+{
+    if (!deferred)
+        return;
+    deferred = 0;
+    // Records are never made const; a read that needs the deferred values completes them.
+    const_cast<KTManagedObject *>(this)->resolveDeferred();
+}
+
 QVariant KTManagedObject::_get(const QString &key) const
 {
     const int index = description->attributeIndex(key);
+    resolve(index);
     return index < 0 ? QVariant() : values[size_t(index)];
 }
 
@@ -138,6 +154,7 @@ void KTManagedObject::_set(const QString &key, const QVariant &value)
         }
         return;
     }
+    resolve(index);
     QVariant coerced = coerce(description->attributes[size_t(index)], value);
     QVariant &current = values[size_t(index)];
     if (isNil(coerced) && isNil(current))
@@ -159,21 +176,36 @@ void KTManagedObject::_set_int(const QString &key, int value)
     _set(key, value);
 }
 
-const QList<KTObjectID> &KTManagedObject::links(const KTRelationshipDescription &relationship) const
+QList<KTObjectID> *KTManagedObject::loaded(int relationship) const
 {
-    auto found = loadedLinks.find(relationship.name);
-    if (found == loadedLinks.end())
-        found = loadedLinks.insert(relationship.name, context ? context->loadLinks(id, relationship) : QList<KTObjectID>());
-    return found.value();
+    if (size_t(relationship) >= loadedLinks.size() || !loadedLinks[size_t(relationship)])
+        return nullptr;
+    return &*loadedLinks[size_t(relationship)];
+}
+
+const QList<KTObjectID> &KTManagedObject::links(int relationship) const
+{
+    if (const auto *known = loaded(relationship))
+        return *known;
+    QList<KTObjectID> ids = context ? context->loadLinks(id, description->relationships[size_t(relationship)]) : QList<KTObjectID>();
+    loadedLinks.resize(description->relationships.size());
+    return loadedLinks[size_t(relationship)].emplace(std::move(ids));
+}
+
+void KTManagedObject::forgetLinks(const QString &relationship)
+{
+    const int index = description->relationshipIndex(relationship);
+    if (index >= 0 && size_t(index) < loadedLinks.size())
+        loadedLinks[size_t(index)].reset();
 }
 
 QList<std::shared_ptr<KTManagedObject>> KTManagedObject::toMany(const QString &key) const
 {
-    const auto *relationship = description->relationship(key);
+    const int relationship = description->relationshipIndex(key);
     QList<std::shared_ptr<KTManagedObject>> objects;
-    if (!relationship || !context)
+    if (relationship < 0 || !context)
         return objects;
-    for (const auto &target : links(*relationship)) {
+    for (const auto &target : links(relationship)) {
         if (auto object = context->objectWithID(target))
             objects.append(object);
     }
@@ -188,32 +220,52 @@ std::shared_ptr<KTManagedObject> KTManagedObject::toOne(const QString &key) cons
 
 void KTManagedObject::setToMany(const QString &key, const QList<std::shared_ptr<KTManagedObject>> &objects)
 {
-    const auto *relationship = description->relationship(key);
+    const int index = description->relationshipIndex(key);
+    const auto *relationship = index < 0 ? nullptr : &description->relationships[size_t(index)];
     if (!relationship || !relationship->owning || !context) {
         qCWarning(lcData).noquote() << "cannot set" << key << "of" << description->name;
         return;
     }
+    const auto *destination = KTManagedObjectModel::catalogue().entity(relationship->destination);
     QList<KTObjectID> targets;
+    QList<KTManagedObject *> linked;
+    targets.reserve(objects.size());
+    linked.reserve(objects.size());
     for (const auto &object : objects) {
         // Only live records of this context and of the right entity can be linked.
         if (object && object->context == context && !object->deleted && !targets.contains(object->id)
-            && KTManagedObjectModel::catalogue().entity(relationship->destination)->kinds.contains(object->entity().name))
+            && destination->kinds.contains(object->entity().name)) {
             targets.append(object->id);
+            linked.append(object.get());
+        }
     }
-    const auto *inverse = KTManagedObjectModel::catalogue().entity(relationship->destination)->relationship(relationship->inverse);
-    if (inverse && inverse->kind == KTRelationshipKind::ToOne)
-        context->detachFromOtherOwners(*this, *relationship, targets);
-    const auto inverseKey = relationship->inverse;
-    for (const auto &old : links(*relationship)) {
-        if (auto object = context->registered.value(old))
-            object->loadedLinks.remove(inverseKey);
+    const auto *inverse = destination->relationship(relationship->inverse);
+    const bool toOneInverse = inverse && inverse->kind == KTRelationshipKind::ToOne;
+    if (toOneInverse)
+        context->detachFromOtherOwners(*this, *relationship, linked);
+    // A to-one inverse is known at once: the old targets have no owner left, the new ones this
+    // record. A to-many inverse is read afresh when next asked.
+    const auto setInverse = [&](KTManagedObject &target, const QList<KTObjectID> &owners) {
+        const int slot = target.entity().relationshipIndex(relationship->inverse);
+        target.loadedLinks.resize(target.entity().relationships.size());
+        target.loadedLinks[size_t(slot)] = owners;
+    };
+    for (const auto &old : links(index)) {
+        const auto object = context->registered.value(old);
+        if (object && toOneInverse)
+            setInverse(*object, {});
+        else if (object)
+            object->forgetLinks(relationship->inverse);
     }
-    for (const auto &object : objects) {
-        if (object)
-            object->loadedLinks.remove(inverseKey);
+    for (auto *object : std::as_const(linked)) {
+        if (toOneInverse)
+            setInverse(*object, {id});
+        else
+            object->forgetLinks(relationship->inverse);
     }
-    loadedLinks.insert(key, targets);
-    changedLinks.insert(key);
+    loadedLinks.resize(description->relationships.size());
+    loadedLinks[size_t(index)] = std::move(targets);
+    changedLinks |= quint64(1) << index;
     context->noteLinkChange(*this);
 }
 

@@ -60,21 +60,34 @@ protected:
     KTManagedObject() = default;
     virtual void awakeFromInsert() {}
     virtual void awakeFromFetch() {}
+    // Attributes (a bit per index) whose values the class works out only when one of them is
+    // first read or written, in resolveDeferred.
+    void deferAttributes(quint64 attributes) { deferred = attributes; }
+    virtual void resolveDeferred() {}
 
 private:
     friend class KTManagedObjectContext;
 
     QVariant coerce(const KTAttributeDescription &attribute, const QVariant &value) const;
-    const QList<KTObjectID> &links(const KTRelationshipDescription &relationship) const;
+    // Works out the deferred values when the attribute is one of them, or all of them.
+    void resolve(int attribute) const;
+    void resolveAll() const;
+    const QList<KTObjectID> &links(int relationship) const;
+    // The loaded targets of a relationship (by its index), null until read or set.
+    QList<KTObjectID> *loaded(int relationship) const;
+    // Drops the loaded targets of the relationship of that name, so they are read afresh.
+    void forgetLinks(const QString &relationship);
 
     const KTEntityDescription *description = nullptr;
     KTManagedObjectContext *context = nullptr;
     KTObjectID id;
     bool deleted = false;
     std::vector<QVariant> values;
-    QSet<int> changedAttributes;
-    mutable QHash<QString, QList<KTObjectID>> loadedLinks;
-    QSet<QString> changedLinks;
+    mutable quint64 deferred = 0; // attributes not worked out yet, see deferAttributes
+    quint64 changedAttributes = 0; // one bit per attribute index
+    quint64 changedLinks = 0;      // one bit per relationship index
+    // By relationship index; empty until a relationship is first read or set.
+    mutable std::vector<std::optional<QList<KTObjectID>>> loadedLinks;
 };
 
 // Class-level operations of an entity class: its entity name and creation in a context.
@@ -82,7 +95,11 @@ template <class Self, class Base>
 class KTEntity : public Base
 {
 public:
-    static QString entityName() { return QString::fromLatin1(Self::className + 2); }
+    static QString entityName()
+    {
+        static const QString name = QString::fromLatin1(Self::className + 2);
+        return name;
+    }
     static std::shared_ptr<Self> createInContext(KTManagedObjectContext &context);
     static std::shared_ptr<Self> create();
 };

@@ -28,6 +28,17 @@ bool isSafeFolderPart(const QString &part)
     });
 }
 
+// The hrid with every "-" as "/"; nothing when it is missing or any part is not a plain name.
+std::optional<QString> folderFor(const std::optional<QString> &hrid)
+{
+    if (!hrid)
+        return std::nullopt;
+    const QStringList parts = hrid->split(QLatin1Char('-'));
+    if (!std::all_of(parts.begin(), parts.end(), isSafeFolderPart))
+        return std::nullopt;
+    return parts.join(QLatin1Char('/'));
+}
+
 // The folder's parts appended to a base address, each percent-encoded.
 QUrl underBase(const QUrl &base, const QString &folder, const QString &file)
 {
@@ -57,15 +68,11 @@ QList<std::shared_ptr<KTPantry>> KTRecipe::pantry() const
 
 std::optional<QString> KTRecipe::dir() const
 {
-    if (folderName)
-        return folderName;
-    const auto id = hrid();
-    if (!id)
-        return std::nullopt;
-    const QStringList parts = id->split(QLatin1Char('-'));
-    if (!std::all_of(parts.begin(), parts.end(), isSafeFolderPart))
-        return std::nullopt;
-    folderName = parts.join(QLatin1Char('/'));
+    // The folder is fixed by the first hrid that names one, starting with the one read from the store.
+    if (!folderName)
+        folderName = folderFor(std::exchange(fetchedHrid, std::nullopt));
+    if (!folderName)
+        folderName = folderFor(hrid());
     return folderName;
 }
 
@@ -134,10 +141,26 @@ QList<std::shared_ptr<KTRecipeStep>> KTRecipe::orderedSteps() const
     return ordered;
 }
 
-void KTRecipe::_init()
+void KTRecipe::awakeFromInsert()
 {
-    initialised = true;
+    // A new record has no hrid yet, so no folder whose files could be there.
     assetState = 2;
+}
+
+void KTRecipe::awakeFromFetch()
+{
+    assetState = 2;
+    fetchedHrid = hrid();
+    // A list of thousands of recipes shows neither file: look for them on disk only when asked.
+    static const quint64 files = [] {
+        const auto *recipe = KTManagedObjectModel::catalogue().entity(entityName());
+        return quint64(1) << recipe->attributeIndex(QStringLiteral("imageFile")) | quint64(1) << recipe->attributeIndex(QStringLiteral("loopFile"));
+    }();
+    deferAttributes(files);
+}
+
+void KTRecipe::resolveDeferred()
+{
     const auto folder = filesPath();
     const auto present = [&](const QString &file) {
         return folder && KTFileManager::pathExists(*folder + QLatin1Char('/') + file) ? QVariant(*folder + QLatin1Char('/') + file)

@@ -79,17 +79,19 @@ public:
     int assetRequestState() const { return assetState; }
 
 protected:
-    void awakeFromInsert() override { _init(); }
-    void awakeFromFetch() override { _init(); }
+    void awakeFromInsert() override;
+    void awakeFromFetch() override;
+    // Whether the still and the loop are in the folder: looked up on disk when first used.
+    void resolveDeferred() override;
 
 private:
-    void _init();
     void replaceSteps(const QVariant &value);
     void replacePantry(const QVariant &value);
     static QList<std::shared_ptr<KTRecipe>> fetch(const QString &format, const QVariantList &arguments, const QString &sortKey);
 
     mutable std::optional<QString> folderName;
+    // The hrid the record was read with, which names its folder when that is first asked for.
+    mutable std::optional<QString> fetchedHrid;
     mutable QUrl thumbnail;
     int assetState = 2;
-    bool initialised = false;
 };

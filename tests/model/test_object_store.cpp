@@ -28,7 +28,7 @@ struct SaveRecorder {
             const auto entities = [&](const char *key) {
                 QStringList list;
                 for (const QVariant &id : n.userInfo.value(QLatin1String(key)).toList())
-                    list.append(id.value<KTObjectID>().entity);
+                    list.append(id.value<KTObjectID>().entityName());
                 list.sort();
                 return list;
             };

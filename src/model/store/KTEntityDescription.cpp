@@ -17,11 +17,17 @@ int KTEntityDescription::attributeIndex(const QString &key) const
 
 const KTRelationshipDescription *KTEntityDescription::relationship(const QString &key) const
 {
-    for (const auto &relationship : relationships) {
-        if (relationship.name == key)
-            return &relationship;
+    const int index = relationshipIndex(key);
+    return index < 0 ? nullptr : &relationships[size_t(index)];
+}
+
+int KTEntityDescription::relationshipIndex(const QString &key) const
+{
+    for (size_t i = 0; i < relationships.size(); ++i) {
+        if (relationships[i].name == key)
+            return int(i);
     }
-    return nullptr;
+    return -1;
 }
 
 const KTEntityDescription *KTManagedObjectModel::entity(const QString &name) const
@@ -71,5 +77,13 @@ void KTManagedObjectModel::inherit()
             if (!columns.contains(attribute.name))
                 columns.append(attribute.name);
         }
+    }
+    for (const QString &name : std::as_const(order)) {
+        auto &entity = entities[name];
+        const QStringList &columns = tableColumns[entity.table];
+        for (const auto &attribute : entity.attributes)
+            entity.columns.push_back(int(columns.indexOf(attribute.name)));
+        Q_ASSERT(entity.attributes.size() <= kMaxEntityMembers && entity.relationships.size() <= kMaxEntityMembers);
+        entity.root = &entities[entity.table];
     }
 }

@@ -30,18 +30,24 @@ struct KTRelationshipDescription {
     bool owning = false;
 };
 
+// Records track their changed attributes and relationships as bits of one word each.
+inline constexpr size_t kMaxEntityMembers = 64;
+
 struct KTEntityDescription {
     QString name;
     QString parent;
     QString table;                 // the table of the hierarchy's root entity
+    const KTEntityDescription *root = nullptr; // that root entity
     QStringList kinds;             // this entity and every entity inheriting it
     std::vector<KTAttributeDescription> attributes;       // inherited ones first
     std::vector<KTRelationshipDescription> relationships; // inherited ones first
+    std::vector<int> columns;      // each attribute's position among its table's columns
     std::function<std::shared_ptr<KTManagedObject>()> make;
 
     const KTAttributeDescription *attribute(const QString &key) const;
     int attributeIndex(const QString &key) const;
     const KTRelationshipDescription *relationship(const QString &key) const;
+    int relationshipIndex(const QString &key) const;
 };
 
 // The catalogue's model: every entity, its attributes, relationships and C++ class.

@@ -88,16 +88,24 @@ KTManagedObjectContext::~KTManagedObjectContext()
 
 void KTManagedObjectContext::perform(KTDispatch::Block block)
 {
-    if (queue)
-        queue->async(std::move(block));
-    else
+    if (!queue) {
         KTDispatch::mainAsync(std::move(block));
+        return;
+    }
+    // The context outlives the block: its destructor waits for its queue first.
+    queue->async([this, block = std::move(block)] {
+        block();
+        finishReading();
+    });
 }
 
 void KTManagedObjectContext::performAndWait(const KTDispatch::Block &block)
 {
     if (queue) {
-        queue->sync(block);
+        queue->sync([&] {
+            block();
+            finishReading();
+        });
         return;
     }
     if (KTDispatch::isMainThread()) {
@@ -111,7 +119,21 @@ KTSqliteDatabase *KTManagedObjectContext::reader()
 {
     if (!connection)
         connection = std::make_unique<KTSqliteDatabase>(persistentStore.path(), false);
-    return connection->isOpen() ? connection.get() : nullptr;
+    if (!connection->isOpen())
+        return nullptr;
+    // A private context reads one snapshot from its first read until its block ends or it
+    // saves: one read transaction for a whole import instead of one per look-up. The main
+    // context must see other contexts' saves as they are merged, so it reads afresh each time.
+    if (kind == Concurrency::Private && !reading)
+        reading = connection->execute(QStringLiteral("BEGIN"));
+    return connection.get();
+}
+
+void KTManagedObjectContext::finishReading()
+{
+    if (reading)
+        connection->execute(QStringLiteral("COMMIT"));
+    reading = false;
 }
 
 std::shared_ptr<KTManagedObject> KTManagedObjectContext::insertNewObject(const QString &entityName)
@@ -124,7 +146,7 @@ std::shared_ptr<KTManagedObject> KTManagedObjectContext::insertNewObject(const Q
     auto object = entity->make();
     object->description = entity;
     object->context = this;
-    object->id = KTObjectID{entity->name, entity->table, nextTemporaryRow--};
+    object->id = KTObjectID{entity, nextTemporaryRow--};
     // Numbers and flags start at zero and NO, as scalar attributes do.
     object->values.reserve(entity->attributes.size());
     for (const auto &attribute : entity->attributes) {
@@ -161,42 +183,43 @@ QString KTManagedObjectContext::selectColumns(const KTEntityDescription &entity)
 std::shared_ptr<KTManagedObject> KTManagedObjectContext::materialize(const KTEntityDescription &hierarchy, qint64 row,
                                                                      const KTSqliteStatement &statement, int firstColumn)
 {
-    const KTObjectID probe{QString(), hierarchy.table, row};
+    const KTObjectID probe{&hierarchy, row};
     if (auto known = registered.value(probe))
         return known;
-    const auto &model = KTManagedObjectModel::catalogue();
-    const auto *entity = model.entity(statement.text(firstColumn - 1));
+    const auto *entity = KTManagedObjectModel::catalogue().entity(statement.text(firstColumn - 1));
     if (!entity || entity->table != hierarchy.table)
         return nullptr;
     auto object = entity->make();
     object->description = entity;
     object->context = this;
-    object->id = KTObjectID{entity->name, entity->table, row};
-    const QStringList columns = model.columns(entity->table);
-    object->values.reserve(entity->attributes.size());
-    for (const auto &attribute : entity->attributes)
-        object->values.push_back(readColumn(statement, firstColumn + int(columns.indexOf(attribute.name)), attribute.type));
+    object->id = KTObjectID{entity, row};
+    readValues(*object, statement, firstColumn);
     registered.insert(object->id, object);
     object->awakeFromFetch();
     return object;
 }
 
+void KTManagedObjectContext::readValues(KTManagedObject &object, const KTSqliteStatement &statement, int firstColumn)
+{
+    const auto &entity = object.entity();
+    object.values.resize(entity.attributes.size());
+    for (size_t i = 0; i < entity.attributes.size(); ++i)
+        object.values[i] = readColumn(statement, firstColumn + entity.columns[i], entity.attributes[i].type);
+}
+
 bool KTManagedObjectContext::reload(KTManagedObject &object)
 {
-    auto *db = reader();
-    if (!db)
+    auto *statement = lookupStatement(object.entity(), -1);
+    if (!statement)
         return false;
-    auto statement = db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(selectColumns(object.entity()), quoted(object.entity().table)));
-    statement.bindInt64(1, object.id.row);
-    if (!statement.step())
-        return false;
-    const QStringList columns = KTManagedObjectModel::catalogue().columns(object.entity().table);
-    for (size_t i = 0; i < object.entity().attributes.size(); ++i) {
-        const auto &attribute = object.entity().attributes[i];
-        object.values[i] = readColumn(statement, 2 + int(columns.indexOf(attribute.name)), attribute.type);
+    statement->bindInt64(1, object.id.row);
+    const bool found = statement->step();
+    if (found) {
+        readValues(object, *statement, 2);
+        object.loadedLinks.clear();
     }
-    object.loadedLinks.clear();
-    return true;
+    statement->reset();
+    return found;
 }
 
 std::shared_ptr<KTManagedObject> KTManagedObjectContext::objectWithID(const KTObjectID &id)
@@ -206,13 +229,14 @@ std::shared_ptr<KTManagedObject> KTManagedObjectContext::objectWithID(const KTOb
         return known->deleted ? nullptr : known;
     if (id.isTemporary() || id.isNull())
         return nullptr;
-    const auto *entity = KTManagedObjectModel::catalogue().entity(id.entity);
-    auto *db = reader();
-    if (!entity || !db)
+    const auto *entity = id.entity;
+    auto *statement = entity ? lookupStatement(*entity, -1) : nullptr;
+    if (!statement)
         return nullptr;
-    auto statement = db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(selectColumns(*entity), quoted(entity->table)));
-    statement.bindInt64(1, id.row);
-    return statement.step() ? materialize(*entity, id.row, statement, 2) : nullptr;
+    statement->bindInt64(1, id.row);
+    auto object = statement->step() ? materialize(*entity, id.row, *statement, 2) : nullptr;
+    statement->reset();
+    return object;
 }
 
 QList<std::shared_ptr<KTManagedObject>> KTManagedObjectContext::executeFetch(const KTFetchRequest &request, QString *error)
@@ -293,37 +317,75 @@ QList<std::shared_ptr<KTManagedObject>> KTManagedObjectContext::executeFetch(con
     return results;
 }
 
-std::shared_ptr<KTManagedObject> KTManagedObjectContext::fetchFirst(const QString &entityName, const QString &key, const QVariant &rawValue)
+KTSqliteStatement *KTManagedObjectContext::lookupStatement(const KTEntityDescription &entity, int attribute)
 {
-    const auto *entity = KTManagedObjectModel::catalogue().entity(entityName);
-    if (!entity || isNil(rawValue) || !entity->attribute(key))
-        return nullptr;
-    const QVariant value = rawValue.typeId() == QMetaType::QString ? QVariant(KTStoreText::normalized(rawValue.toString())) : rawValue;
-    const auto stillMatches = [&](const KTManagedObject &object) {
-        return !object.deleted && entity->kinds.contains(object.entity().name)
-            && compareValues(object._get(key), value) == 0;
-    };
-    for (const auto &weak : pendingByValue.value(valueKey(key, value))) {
-        const auto object = weak.lock();
-        if (object && object->context == this && stillMatches(*object))
-            return object;
-    }
+    const std::pair<const KTEntityDescription *, int> key{&entity, attribute};
+    if (auto *known = lookups.value(key))
+        return known;
     auto *db = reader();
     if (!db)
         return nullptr;
-    QVariantList bindings;
-    const QString where = kindsList(*entity, bindings);
-    auto statement = db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = ? ORDER BY id")
-                                     .arg(selectColumns(*entity), quoted(entity->table), where, quoted(key)));
-    bindings.append(value.typeId() == QMetaType::QDateTime ? QVariant(value.toDateTime().toMSecsSinceEpoch()) : value);
-    for (qsizetype i = 0; i < bindings.size(); ++i)
-        statement.bind(int(i + 1), bindings.at(i));
-    while (statement.step()) {
-        auto object = materialize(*entity, statement.int64(0), statement, 2);
-        if (object && stillMatches(*object))
-            return object;
+    QVariantList kinds;
+    const QString sql = attribute < 0 ? QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(selectColumns(entity), quoted(entity.table))
+                                      : QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = ? ORDER BY id")
+                                            .arg(selectColumns(entity), quoted(entity.table), kindsList(entity, kinds),
+                                                 quoted(entity.attributes[size_t(attribute)].name));
+    auto *statement = &db->cached(sql);
+    lookups.insert(key, statement);
+    return statement;
+}
+
+std::shared_ptr<KTManagedObject> KTManagedObjectContext::pendingMatch(const KTEntityDescription &entity, int attribute,
+                                                                      const QVariant &value)
+{
+    const auto matches = [&](const KTManagedObject &object) {
+        return object.context == this && !object.deleted && entity.kinds.contains(object.entity().name)
+            && compareValues(object.values[size_t(attribute)], value) == 0;
+    };
+    const auto &description = entity.attributes[size_t(attribute)];
+    if (description.indexed) {
+        for (const auto &weak : pendingByValue.value(valueKey(description.name, value))) {
+            const auto object = weak.lock();
+            if (object && matches(*object))
+                return object;
+        }
+        return nullptr;
+    }
+    // Only indexed attributes are kept by value; any other key is looked for among the changes.
+    for (const auto *candidates : {&inserted, &updated}) {
+        for (const auto &object : *candidates) {
+            if (matches(*object))
+                return object;
+        }
     }
     return nullptr;
+}
+
+std::shared_ptr<KTManagedObject> KTManagedObjectContext::fetchFirst(const QString &entityName, const QString &key, const QVariant &rawValue)
+{
+    const auto *entity = KTManagedObjectModel::catalogue().entity(entityName);
+    const int attribute = entity ? entity->attributeIndex(key) : -1;
+    if (attribute < 0 || isNil(rawValue))
+        return nullptr;
+    const QVariant value = rawValue.typeId() == QMetaType::QString ? QVariant(KTStoreText::normalized(rawValue.toString())) : rawValue;
+    if (auto pending = pendingMatch(*entity, attribute, value))
+        return pending;
+    auto *statement = lookupStatement(*entity, attribute);
+    if (!statement)
+        return nullptr;
+    int position = 1;
+    for (const QString &kind : entity->kinds)
+        statement->bind(position++, kind);
+    statement->bind(position, value.typeId() == QMetaType::QDateTime ? QVariant(value.toDateTime().toMSecsSinceEpoch()) : value);
+    // Records of the entity's descendants keep its attributes at the same positions.
+    std::shared_ptr<KTManagedObject> found;
+    while (!found && statement->step()) {
+        auto object = materialize(*entity, statement->int64(0), *statement, 2);
+        if (object && !object->deleted && compareValues(object->values[size_t(attribute)], value) == 0)
+            found = std::move(object);
+    }
+    statement->reset();
+    return found;
 }
 
 QList<KTObjectID> KTManagedObjectContext::loadLinks(const KTObjectID &owner, const KTRelationshipDescription &relationship)
@@ -334,22 +396,26 @@ QList<KTObjectID> KTManagedObjectContext::loadLinks(const KTObjectID &owner, con
     QList<KTObjectID> ids;
     auto *db = reader();
     if (db && !owner.isTemporary()) {
-        auto statement = db->prepare(relationship.owning
+        auto &statement = db->cached(relationship.owning
                                          ? QStringLiteral("SELECT target FROM %1 WHERE source = ? ORDER BY position").arg(quoted(owning->linkTable))
                                          : QStringLiteral("SELECT source FROM %1 WHERE target = ? ORDER BY source").arg(quoted(owning->linkTable)));
         statement.bindInt64(1, owner.row);
         while (statement.step())
-            ids.append(KTObjectID{destination->name, destination->table, statement.int64(0)});
+            ids.append(KTObjectID{destination, statement.int64(0)});
+        statement.reset();
     }
     if (relationship.owning)
         return ids;
-    // The inverse side also sees this context's unsaved links.
+    // The inverse side also sees this context's unsaved links. Records of the owning entity's
+    // descendants keep its relationships at the same positions.
+    const int index = destination->relationshipIndex(owning->name);
+    const quint64 bit = quint64(1) << index;
     for (const auto *candidates : {&inserted, &updated}) {
         for (const auto &source : *candidates) {
-            if (!source->changedLinks.contains(owning->name) || !destination->kinds.contains(source->entity().name))
+            if (!(source->changedLinks & bit) || !destination->kinds.contains(source->entity().name))
                 continue;
             ids.removeAll(source->id);
-            if (source->loadedLinks.value(owning->name).contains(owner))
+            if (const auto *targets = source->loaded(index); targets && targets->contains(owner))
                 ids.append(source->id);
         }
     }
@@ -359,35 +425,40 @@ QList<KTObjectID> KTManagedObjectContext::loadLinks(const KTObjectID &owner, con
 
 void KTManagedObjectContext::noteAttributeChange(KTManagedObject &object, int attribute, const QVariant &)
 {
-    object.changedAttributes.insert(attribute);
+    object.changedAttributes |= quint64(1) << attribute;
     if (!inserted.contains(object.id))
         updated.insert(object.id, object.shared_from_this());
     const QVariant &value = object.values[size_t(attribute)];
-    if (!isNil(value))
-        pendingByValue[valueKey(object.entity().attributes[size_t(attribute)].name, value)].append(object.weak_from_this());
+    const auto &description = object.entity().attributes[size_t(attribute)];
+    if (description.indexed && !isNil(value))
+        pendingByValue[valueKey(description.name, value)].append(object.weak_from_this());
 }
 
 void KTManagedObjectContext::detachFromOtherOwners(const KTManagedObject &owner, const KTRelationshipDescription &relationship,
-                                                   const QList<KTObjectID> &targets)
+                                                   const QList<KTManagedObject *> &targets)
 {
-    auto &owners = pendingOwners[relationship.name];
-    for (const auto &target : targets) {
+    const int index = owner.entity().relationshipIndex(relationship.name);
+    for (auto *target : targets) {
+        const int inverse = target->entity().relationshipIndex(relationship.inverse);
+        // The target's to-one inverse, once read or set in this context, names its owner; a new
+        // record never linked has none.
         std::optional<KTObjectID> previous;
-        if (owners.contains(target)) {
-            previous = owners.value(target);
-        } else if (!target.isTemporary()) {
-            const auto stored = loadLinks(target, *KTManagedObjectModel::catalogue().entity(relationship.destination)->relationship(relationship.inverse));
+        if (const auto *known = target->loaded(inverse)) {
+            if (!known->isEmpty())
+                previous = known->first();
+        } else if (!target->id.isTemporary()) {
+            const auto stored = loadLinks(target->id, target->entity().relationships[size_t(inverse)]);
             if (!stored.isEmpty())
                 previous = stored.first();
         }
-        owners.insert(target, owner.id);
         if (!previous || *previous == owner.id)
             continue;
         const auto other = registered.value(*previous);
-        if (!other || !other->loadedLinks.contains(relationship.name))
+        auto *links = other ? other->loaded(index) : nullptr;
+        if (!links)
             continue;
-        other->loadedLinks[relationship.name].removeAll(target);
-        other->changedLinks.insert(relationship.name);
+        links->removeAll(target->id);
+        other->changedLinks |= quint64(1) << index;
         noteLinkChange(*other);
     }
 }
@@ -405,18 +476,22 @@ bool KTManagedObjectContext::hasChanges() const
 
 bool KTManagedObjectContext::save(QString *error)
 {
+    finishReading();
     if (!hasChanges())
         return true;
     std::vector<KTStoreChange> changes;
     changes.reserve(size_t(inserted.size() + updated.size() + deleted.size()));
     const auto describe = [](KTStoreChange::Kind kind, KTManagedObject &object, bool allValues) {
         KTStoreChange change{kind, object.id, object.description, {}, {}};
+        change.values.reserve(allValues ? object.values.size() : size_t(qPopulationCount(object.changedAttributes)));
         for (size_t i = 0; i < object.values.size(); ++i) {
-            if (allValues || object.changedAttributes.contains(int(i)))
+            if (allValues || (object.changedAttributes >> i & 1))
                 change.values.emplace_back(int(i), object.values[i]);
         }
-        for (const QString &name : std::as_const(object.changedLinks))
-            change.links.emplace_back(object.description->relationship(name), object.loadedLinks.value(name));
+        for (size_t i = 0; i < object.loadedLinks.size(); ++i) {
+            if (object.changedLinks >> i & 1)
+                change.links.emplace_back(&object.description->relationships[i], *object.loadedLinks[i]);
+        }
         return change;
     };
     for (const auto &object : std::as_const(inserted))
@@ -437,29 +512,32 @@ bool KTManagedObjectContext::save(QString *error)
         registered.remove(object->id);
     for (const auto &object : std::as_const(inserted)) {
         registered.remove(object->id);
-        object->id = result.permanentIds.value(object->id);
+        object->id.row = result.permanentIds.value(object->id.row);
         registered.insert(object->id, object);
     }
-    const auto permanent = [&](const KTObjectID &id) { return id.isTemporary() ? result.permanentIds.value(id, id) : id; };
+    const auto permanent = [&](KTObjectID &id) {
+        if (id.isTemporary())
+            id.row = result.permanentIds.value(id.row, id.row);
+    };
     for (const auto &object : std::as_const(registered)) {
-        object->changedAttributes.clear();
-        object->changedLinks.clear();
-        for (auto it = object->loadedLinks.begin(); it != object->loadedLinks.end();) {
-            const auto *relationship = object->description->relationship(it.key());
-            if (!relationship || !relationship->owning) {
-                it = object->loadedLinks.erase(it);
+        object->changedAttributes = 0;
+        object->changedLinks = 0;
+        for (size_t i = 0; i < object->loadedLinks.size(); ++i) {
+            auto &links = object->loadedLinks[i];
+            if (!links)
+                continue;
+            if (!object->description->relationships[i].owning) {
+                links.reset();
                 continue;
             }
-            for (auto &id : it.value())
-                id = permanent(id);
-            ++it;
+            for (auto &id : *links)
+                permanent(id);
         }
     }
     inserted.clear();
     updated.clear();
     deleted.clear();
     pendingByValue.clear();
-    pendingOwners.clear();
     return true;
 }
 
@@ -473,12 +551,17 @@ void KTManagedObjectContext::mergeChanges(const QList<KTObjectID> &changed, cons
     }
     for (const auto &id : changed) {
         const auto object = registered.value(id);
-        if (object && !updated.contains(id))
+        if (!object)
+            continue;
+        // Deferred values are worked out from what was read before the other save.
+        object->resolveAll();
+        if (!updated.contains(id))
             reload(*object);
     }
     // Inverse sides may have gained or lost links anywhere: read them afresh when next asked.
+    // Only this context can link a record it has not saved yet, so those keep theirs.
     for (const auto &object : std::as_const(registered)) {
-        if (object->changedLinks.isEmpty())
+        if (!object->changedLinks && !object->id.isTemporary())
             object->loadedLinks.clear();
     }
 }

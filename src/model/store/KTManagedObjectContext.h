@@ -13,6 +13,7 @@
 
 class KTPersistentStore;
 class KTSqliteDatabase;
+class KTSqliteStatement;
 
 struct KTSortDescriptor {
     QString key;
@@ -63,30 +64,36 @@ private:
     friend class KTManagedObject;
 
     KTSqliteDatabase *reader();
+    void finishReading();
     std::shared_ptr<KTManagedObject> materialize(const KTEntityDescription &entity, qint64 row,
-                                                 const class KTSqliteStatement &statement, int firstColumn);
+                                                 const KTSqliteStatement &statement, int firstColumn);
+    void readValues(KTManagedObject &object, const KTSqliteStatement &statement, int firstColumn);
+    // The statement kept prepared on the context's connection that reads records by one
+    // attribute, or by row when the attribute is -1.
+    KTSqliteStatement *lookupStatement(const KTEntityDescription &entity, int attribute);
+    // An unsaved record of this context whose attribute holds the value.
+    std::shared_ptr<KTManagedObject> pendingMatch(const KTEntityDescription &entity, int attribute, const QVariant &value);
     QList<KTObjectID> loadLinks(const KTObjectID &owner, const KTRelationshipDescription &relationship);
     void noteAttributeChange(KTManagedObject &object, int attribute, const QVariant &previous);
     void noteLinkChange(KTManagedObject &object);
     bool reload(KTManagedObject &object);
     // Takes each target away from any other owner of the relationship (whose inverse is to-one).
     void detachFromOtherOwners(const KTManagedObject &owner, const KTRelationshipDescription &relationship,
-                               const QList<KTObjectID> &targets);
+                               const QList<KTManagedObject *> &targets);
     QString selectColumns(const KTEntityDescription &entity) const;
 
     KTPersistentStore &persistentStore;
     Concurrency kind;
     std::unique_ptr<KTSerialQueue> queue;
-    std::unique_ptr<KTSqliteDatabase> connection;
     QHash<KTObjectID, std::shared_ptr<KTManagedObject>> registered;
     QHash<KTObjectID, std::shared_ptr<KTManagedObject>> inserted;
     QHash<KTObjectID, std::shared_ptr<KTManagedObject>> updated;
     QHash<KTObjectID, std::shared_ptr<KTManagedObject>> deleted;
-    // Unsaved records by attribute value, so look-ups during a large import stay fast.
+    std::unique_ptr<KTSqliteDatabase> connection;
+    bool reading = false; // a read transaction is open on the connection
+    QHash<std::pair<const KTEntityDescription *, int>, KTSqliteStatement *> lookups;
+    // Unsaved records by the value of an indexed attribute, so look-ups during a large import stay fast.
     QHash<QString, QList<std::weak_ptr<KTManagedObject>>> pendingByValue;
-    // For relationships whose inverse is to-one: the record that took a target in this
-    // context, so that a target moves from its old owner instead of having two.
-    QHash<QString, QHash<KTObjectID, KTObjectID>> pendingOwners;
 };
 
 // The default context of the application (the main-queue context of the data manager).

@@ -1,25 +1,33 @@
 #pragma once
 
+#include "KTEntityDescription.h"
+
 #include <QHashFunctions>
 #include <QMetaType>
 #include <QString>
 
-// Identifies a record in the store: its entity, the table of its hierarchy and its row.
-// A record not saved yet has a negative, process-unique temporary row.
+// Identifies a record in the store: its entity and its row in the table of the entity's
+// hierarchy. A record not saved yet has a negative, process-unique temporary row. Two plain
+// words, so that the many copies and look-ups of a large import cost next to nothing.
 struct KTObjectID {
-    QString entity;
-    QString table;
+    const KTEntityDescription *entity = nullptr;
     qint64 row = 0;
 
     bool isTemporary() const { return row < 0; }
     bool isNull() const { return row == 0; }
-    bool operator==(const KTObjectID &other) const { return row == other.row && table == other.table; }
-    QString toString() const { return entity + QLatin1Char('/') + QString::number(row); }
+    QString entityName() const { return entity ? entity->name : QString(); }
+    // Entities of one hierarchy share its table, so their rows are the same records.
+    bool operator==(const KTObjectID &other) const
+    {
+        return row == other.row && (entity == other.entity || (entity && other.entity && entity->root == other.entity->root));
+    }
+    QString toString() const { return entityName() + QLatin1Char('/') + QString::number(row); }
 };
 
+// Rows rarely repeat across tables, so the row alone spreads ids well.
 inline size_t qHash(const KTObjectID &id, size_t seed = 0)
 {
-    return qHashMulti(seed, id.table, id.row);
+    return qHash(id.row, seed);
 }
 
 Q_DECLARE_METATYPE(KTObjectID)

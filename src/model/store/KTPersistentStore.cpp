@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <map>
 
 const QString KTPersistentStore::didSaveNotification = QStringLiteral("NSManagedObjectContextDidSaveNotification");
 
@@ -64,7 +63,7 @@ KTSaveResult KTPersistentStore::save(std::vector<KTStoreChange> changes, const v
             return;
         for (auto &change : changes) {
             if (change.id.isTemporary())
-                change.id = result.permanentIds.value(change.id);
+                change.id.row = result.permanentIds.value(change.id.row);
         }
         KTNotificationCenter::defaultCenter().post(
             didSaveNotification, this,
@@ -88,23 +87,15 @@ KTSaveResult KTPersistentStore::write(std::vector<KTStoreChange> &changes)
     };
     if (!db.execute(QStringLiteral("BEGIN IMMEDIATE")))
         return fail(QStringLiteral("cannot start the save"));
-    // A large import repeats the same few statements thousands of times: prepare each once.
-    // std::map keeps its elements in place, so references handed out stay valid.
-    std::map<QString, KTSqliteStatement> prepared;
-    const auto statementFor = [&](const QString &sql) -> KTSqliteStatement & {
-        auto found = prepared.find(sql);
-        if (found == prepared.end())
-            found = prepared.emplace(sql, db.prepare(sql)).first;
-        return found->second;
-    };
-
+    // A large import repeats the same few statements thousands of times: each is prepared once
+    // on the writer and kept; the busiest are found again by what they are for, not by their text.
     // Inserts first, so that links written below can name the new rows.
-    QHash<QString, KTSqliteStatement *> inserts;
+    QHash<const KTEntityDescription *, KTSqliteStatement *> inserts;
     for (auto &change : changes) {
         if (change.kind != KTStoreChange::Kind::Insert)
             continue;
         const auto *entity = change.entity;
-        auto statement = inserts.value(entity->name);
+        auto statement = inserts.value(entity);
         if (!statement) {
             QStringList columns{QStringLiteral("entity")};
             QStringList marks{QStringLiteral("?")};
@@ -112,24 +103,39 @@ KTSaveResult KTPersistentStore::write(std::vector<KTStoreChange> &changes)
                 columns.append(quoted(attribute.name));
                 marks.append(QStringLiteral("?"));
             }
-            statement = &statementFor(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            statement = &db.cached(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                           .arg(quoted(entity->table), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-            inserts.insert(entity->name, statement);
+            inserts.insert(entity, statement);
         }
         statement->bind(1, entity->name);
         for (const auto &[index, value] : change.values)
             statement->bind(index + 2, value);
         if (!statement->exec())
             return fail(QStringLiteral("cannot insert a %1").arg(entity->name));
-        result.permanentIds.insert(change.id, KTObjectID{change.id.entity, change.id.table, db.lastInsertRowId()});
+        result.permanentIds.insert(change.id.row, db.lastInsertRowId());
     }
-    const auto stored = [&](const KTObjectID &id) { return id.isTemporary() ? result.permanentIds.value(id) : id; };
+    const auto stored = [&](const KTObjectID &id) { return id.isTemporary() ? result.permanentIds.value(id.row) : id.row; };
+    struct LinkStatements {
+        KTSqliteStatement *unlink, *release, *link; // release only when the inverse is to-one
+    };
+    QHash<const KTRelationshipDescription *, LinkStatements> links;
+    const auto linkStatementsFor = [&](const KTRelationshipDescription &relationship) -> const LinkStatements & {
+        auto found = links.find(&relationship);
+        if (found != links.end())
+            return *found;
+        const QString table = quoted(relationship.linkTable);
+        const auto *inverse = KTManagedObjectModel::catalogue().entity(relationship.destination)->relationship(relationship.inverse);
+        return *links.insert(&relationship,
+                             {&db.cached(QStringLiteral("DELETE FROM %1 WHERE source = ?").arg(table)),
+                              inverse->kind == KTRelationshipKind::ToOne ? &db.cached(QStringLiteral("DELETE FROM %1 WHERE target = ?").arg(table)) : nullptr,
+                              &db.cached(QStringLiteral("INSERT INTO %1 (source, target, position) VALUES (?, ?, ?)").arg(table))});
+    };
 
     for (auto &change : changes) {
         const auto *entity = change.entity;
-        const qint64 row = stored(change.id).row;
+        const qint64 row = stored(change.id);
         if (change.kind == KTStoreChange::Kind::Delete) {
-            auto &remove = statementFor(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(entity->table)));
+            auto &remove = db.cached(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(entity->table)));
             remove.bindInt64(1, row);
             if (!remove.exec())
                 return fail(QStringLiteral("cannot delete a %1").arg(entity->name));
@@ -137,7 +143,7 @@ KTSaveResult KTPersistentStore::write(std::vector<KTStoreChange> &changes)
             for (const auto &relationship : entity->relationships) {
                 const auto *owner = relationship.owning ? &relationship
                                                         : KTManagedObjectModel::catalogue().entity(relationship.destination)->relationship(relationship.inverse);
-                auto &unlink = statementFor(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                auto &unlink = db.cached(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                                              .arg(quoted(owner->linkTable), relationship.owning ? QStringLiteral("source") : QStringLiteral("target")));
                 unlink.bindInt64(1, row);
                 if (!unlink.exec())
@@ -149,7 +155,7 @@ KTSaveResult KTPersistentStore::write(std::vector<KTStoreChange> &changes)
             QStringList assignments;
             for (const auto &[index, value] : change.values)
                 assignments.append(quoted(entity->attributes[index].name) + QStringLiteral(" = ?"));
-            auto &update = statementFor(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(quoted(entity->table), assignments.join(QLatin1Char(','))));
+            auto &update = db.cached(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(quoted(entity->table), assignments.join(QLatin1Char(','))));
             int position = 1;
             for (const auto &[index, value] : change.values)
                 update.bind(position++, value);
@@ -158,26 +164,26 @@ KTSaveResult KTPersistentStore::write(std::vector<KTStoreChange> &changes)
                 return fail(QStringLiteral("cannot update a %1").arg(entity->name));
         }
         for (const auto &[relationship, targets] : change.links) {
-            auto &unlink = statementFor(QStringLiteral("DELETE FROM %1 WHERE source = ?").arg(quoted(relationship->linkTable)));
-            unlink.bindInt64(1, row);
-            if (!unlink.exec())
-                return fail(QStringLiteral("cannot relink a %1").arg(entity->name));
-            // A target whose inverse is to-one has one owner: linking it here unlinks it elsewhere.
-            const auto &model = KTManagedObjectModel::catalogue();
-            if (model.entity(relationship->destination)->relationship(relationship->inverse)->kind == KTRelationshipKind::ToOne) {
-                auto &release = statementFor(QStringLiteral("DELETE FROM %1 WHERE target = ?").arg(quoted(relationship->linkTable)));
-                for (const auto &target : targets) {
-                    release.bindInt64(1, stored(target).row);
-                    if (!release.exec())
-                        return fail(QStringLiteral("cannot move a link of a %1").arg(entity->name));
-                }
+            const auto &statements = linkStatementsFor(*relationship);
+            // A record inserted by this save has no stored links yet, on either side.
+            if (change.kind != KTStoreChange::Kind::Insert) {
+                statements.unlink->bindInt64(1, row);
+                if (!statements.unlink->exec())
+                    return fail(QStringLiteral("cannot relink a %1").arg(entity->name));
             }
-            auto &link = statementFor(QStringLiteral("INSERT INTO %1 (source, target, position) VALUES (?, ?, ?)").arg(quoted(relationship->linkTable)));
+            // A target whose inverse is to-one has one owner: linking it here unlinks it elsewhere.
+            for (const auto &target : targets) {
+                if (!statements.release || target.isTemporary())
+                    continue;
+                statements.release->bindInt64(1, target.row);
+                if (!statements.release->exec())
+                    return fail(QStringLiteral("cannot move a link of a %1").arg(entity->name));
+            }
             for (qsizetype position = 0; position < targets.size(); ++position) {
-                link.bindInt64(1, row);
-                link.bindInt64(2, stored(targets.at(position)).row);
-                link.bindInt64(3, position);
-                if (!link.exec())
+                statements.link->bindInt64(1, row);
+                statements.link->bindInt64(2, stored(targets.at(position)));
+                statements.link->bindInt64(3, position);
+                if (!statements.link->exec())
                     return fail(QStringLiteral("cannot link a %1").arg(entity->name));
             }
         }

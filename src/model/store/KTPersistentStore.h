@@ -28,7 +28,7 @@ struct KTStoreChange {
 struct KTSaveResult {
     bool ok = false;
     QString error;
-    QHash<KTObjectID, KTObjectID> permanentIds; // temporary id to stored id
+    QHash<qint64, qint64> permanentIds; // temporary row to stored row
 };
 
 // The store file and its root saving context: the only writer, on its own queue. Each save is

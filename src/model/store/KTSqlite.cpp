@@ -158,6 +158,8 @@ KTSqliteDatabase::KTSqliteDatabase(const QString &path, bool create)
 
 KTSqliteDatabase::~KTSqliteDatabase()
 {
+    // A connection with statements still prepared does not close.
+    statements.clear();
     sqlite3_close(db);
 }
 
@@ -175,6 +177,14 @@ bool KTSqliteDatabase::execute(const QString &sql)
 KTSqliteStatement KTSqliteDatabase::prepare(const QString &sql)
 {
     return KTSqliteStatement(db, sql);
+}
+
+KTSqliteStatement &KTSqliteDatabase::cached(const QString &sql)
+{
+    auto found = statements.find(sql);
+    if (found == statements.end())
+        found = statements.emplace(sql, prepare(sql)).first;
+    return found->second;
 }
 
 int KTSqliteDatabase::userVersion()

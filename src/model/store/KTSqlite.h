@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <map>
 #include <memory>
 
 struct sqlite3;
@@ -58,10 +59,15 @@ public:
     // Runs statements without parameters (schema text of our own, never outside input).
     bool execute(const QString &sql);
     KTSqliteStatement prepare(const QString &sql);
+    // A statement prepared once and kept for the life of the connection; the caller leaves it
+    // reset, so that it holds no read transaction open between uses.
+    KTSqliteStatement &cached(const QString &sql);
     int userVersion();
     qint64 lastInsertRowId() const;
 
 private:
     sqlite3 *db = nullptr;
     QString lastError;
+    // std::map keeps its elements in place, so references handed out stay valid.
+    std::map<QString, KTSqliteStatement> statements;
 };
