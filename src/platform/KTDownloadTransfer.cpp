@@ -11,6 +11,8 @@
 
 namespace {
 constexpr qint64 bufferSize = 256 * 1024;
+// When the disk is slower than the network, the body waits in the socket, not in memory.
+constexpr qint64 replyBufferSize = 4 * 1024 * 1024;
 // A transfer that receives nothing for this long has failed (unless the request says otherwise).
 constexpr int idleTimeoutMs = 60 * 1000;
 
@@ -132,6 +134,7 @@ void KTDownloadTransfer::send()
     }
     accepted = false;
     reply = network.get(sent);
+    reply->setReadBufferSize(replyBufferSize);
     connections = {QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { onReadyRead(); }),
                    QObject::connect(reply, &QNetworkReply::finished, reply, [this] { onFinished(); })};
 }

@@ -48,3 +48,26 @@ TEST(DownloadFromNginx, PauseInTheMiddleThenContinueWithTheRest)
     EXPECT_EQ(log[1].range, QStringLiteral("bytes=%1-").arg(partial->bytesOnDisk));
     EXPECT_EQ(log[1].bodyBytes, bytes.size() - partial->bytesOnDisk);
 }
+
+TEST(DownloadFromNginx, FollowsARedirect)
+{
+    if (NginxServer::program().isEmpty())
+        GTEST_SKIP() << "nginx is not installed (scripts/setup installs it)";
+    const QString root = TestSupport::makeTempDir(QStringLiteral("nginx-root"));
+    const QByteArray bytes = randomBytes(300 * 1024, 12);
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/media/beauty.jpg"), bytes));
+    NginxServer nginx({root, TestSupport::makeTempDir(QStringLiteral("nginx")), 0});
+    ASSERT_TRUE(nginx.isRunning()) << nginx.errorString().toStdString();
+
+    KTDownloadSession session(TestSupport::makeTempDir(QStringLiteral("partial")));
+    const QString destination = TestSupport::makeTempDir(QStringLiteral("destination")) + QStringLiteral("/beauty.jpg");
+    const DownloadRun run = DownloadRun::make(session, QNetworkRequest(nginx.urlOf(QStringLiteral("moved/media/beauty.jpg"))), destination);
+    run.task->resume();
+    ASSERT_TRUE(run.finish());
+    EXPECT_FALSE(run.outcome->error.isError()) << run.outcome->error.message.toStdString();
+    EXPECT_EQ(run.outcome->response.url, nginx.urlOf(QStringLiteral("media/beauty.jpg")));
+    // The head of the final answer, not of the redirect's.
+    EXPECT_EQ(run.outcome->response.mimeType, QByteArray("image/jpeg"));
+    EXPECT_EQ(run.outcome->response.statusCode, 200);
+    EXPECT_TRUE(fileBytes(destination) == bytes);
+}

@@ -170,6 +170,36 @@ TEST_F(DownloadSession, FailuresLeaveNoFile)
     }
 }
 
+// Nothing is left behind when the bytes cannot be written or moved to their destination.
+TEST_F(DownloadSession, WriteFailuresReportCannotWriteFile)
+{
+    const QString name = QStringLiteral("unwritable.bin");
+    serve(name, 100 * 1024, 9);
+    const QString aFile = TestSupport::makeTempDir(QStringLiteral("blocker")) + QStringLiteral("/file");
+    ASSERT_TRUE(writeFile(aFile, "a file, not a folder"));
+    const struct {
+        const char *name;
+        QString partialFolder;
+        QString destination;
+    } cases[] = {
+        {"partial folder inside a file", aFile + QStringLiteral("/partial"), destination},
+        {"destination inside a file", partialFolder, aFile + QStringLiteral("/file.bin")},
+        {"no destination", partialFolder, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KTDownloadSession own(c.partialFolder);
+        const DownloadRun run = DownloadRun::make(own, QNetworkRequest(urlOf(name)), c.destination);
+        run.task->resume();
+        ASSERT_TRUE(run.finish());
+        EXPECT_EQ(run.outcome->error.code, KTDownloadError::CannotWriteFile) << run.outcome->error.message.toStdString();
+        EXPECT_TRUE(run.outcome->error.resumeData.isEmpty());
+        EXPECT_TRUE(run.outcome->filePath.isEmpty());
+        EXPECT_EQ(filesIn(partialFolder), QStringList());
+    }
+    EXPECT_EQ(fileBytes(aFile), QByteArray("a file, not a folder"));
+}
+
 // A connection that drops mid-body fails the task, and the error's resume data continues
 // where the body stopped.
 TEST_F(DownloadSession, DroppedConnectionFailsWithDataToContinue)

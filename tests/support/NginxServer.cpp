@@ -51,6 +51,7 @@ http {
         root %3;
         access_log %1/access.log transfers;
         location / { %4 }
+        location /moved/ { rewrite ^/moved/(.*)$ /$1 redirect; }
     }
 }
 )")

@@ -11,7 +11,7 @@
 class NginxServer {
 public:
     struct Options {
-        QString root;        // the folder served at /
+        QString root;        // the folder served at / (and redirected to from /moved/)
         QString workFolder;  // configuration, pid, logs and temporary files
         qint64 limitRate = 0;  // bytes a second for each answer, 0 for no limit
     };
