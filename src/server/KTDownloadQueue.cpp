@@ -45,6 +45,8 @@ void KTServerDataManager::createDownloads()
 // Transfers stop with the queue; what was queued is kept only by a queue file written before.
 void KTServerDataManager::stopDownloads()
 {
+    if (!downloads)
+        return;
     KTNotificationCenter::defaultCenter().removeObserver(this);
     downloads->session.invalidateAndCancel();
     downloads.reset();
@@ -88,6 +90,11 @@ Item KTServerDataManager::downloadRecipe(const std::shared_ptr<KTRecipe> &recipe
         else
             shared().downloads->misc.append(item);
         _sendUpdateNotification(asset);
+        // One class package at a time: with none active, the new one becomes the active one.
+        if (asset == KTQueueObject::ClassPackage && !shared().downloads->active) {
+            active(item);
+            return item;
+        }
     }
     item->resume();
     return item;

@@ -53,6 +53,8 @@ int Cli::download(const QStringList &arguments)
         std::fprintf(stderr, "\r%s %3d%%", qPrintable(arguments.first()), percent);
     });
     recipe->downloadClass();
+    // Written at once, so that a process killed mid-transfer still finds it at the next launch.
+    center.post(QStringLiteral("UIApplicationDidEnterBackgroundNotification"));
     const bool idle = waitForIdle();
     center.removeObserver(&arrived);
     std::fputc('\n', stderr);
