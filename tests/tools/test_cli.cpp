@@ -1,6 +1,7 @@
 #include "DevServer.h"
 
 #include "TestSupport.h"
+#include "ZipFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,8 @@ TEST_F(Cli, FailuresAreOneLineAndExitOne)
         {{QStringLiteral("login"), QStringLiteral("nobody@example.org"), QStringLiteral("wrong-password")}, "savorlane-cli:"},
         {{QStringLiteral("discount"), QStringLiteral("NOSUCHCODE")}, "savorlane-cli:"},
         {{QStringLiteral("order"), QStringLiteral("/nonexistent/order.json")}, "sign in first"},
+        {{QStringLiteral("download"), QStringLiteral("no-such-recipe")}, "no recipe \"no-such-recipe\""},
+        {{QStringLiteral("sync"), QStringLiteral("--later")}, "usage: savorlane-cli sync"},
     };
     for (const auto &c : cases) {
         const CliRun run = cli(c.arguments);
@@ -91,4 +94,60 @@ TEST_F(Cli, FailuresAreOneLineAndExitOne)
         EXPECT_EQ(run.error.trimmed().count(QLatin1Char('\n')), 0) << "one line";
     }
     EXPECT_EQ(cli({}).status, 1) << "no command prints the usage";
+}
+
+// A class download killed mid-transfer comes back from the queue file at the next run and
+// completes; nothing counts as downloaded before the package has unpacked.
+TEST_F(Cli, DownloadSurvivesAKilledProcessAndQueueShowsWhatIsLeft)
+{
+    ASSERT_TRUE(server.isRunning()) << server.errorString().toStdString();
+    ASSERT_EQ(cli({QStringLiteral("sync")}).status, 0);
+    const QString hrid = QStringLiteral("roast-chicken-lemon");
+    const QString remote = QStringLiteral("/content/roast/chicken/lemon/steps.zip");
+    server.control(QStringLiteral("rule"), {{QStringLiteral("path"), remote}, {QStringLiteral("throttle"), 20000}});
+
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SAVORLANE_HOME"), home);
+    first.setProcessEnvironment(env);
+    first.setReadChannel(QProcess::StandardError);
+    first.start(QStringLiteral(SAVORLANE_CLI), {QStringLiteral("download"), hrid});
+    QByteArray progress;
+    while (!progress.contains("%") && first.waitForReadyRead(20000))
+        progress += first.readAllStandardError();
+    ASSERT_TRUE(progress.contains("%")) << "the download reports progress on standard error";
+    first.kill();
+    first.waitForFinished();
+
+    const CliRun queued = cli({QStringLiteral("queue")});
+    ASSERT_EQ(queued.status, 0) << queued.error.toStdString();
+    // The sync queued the weekly stills too; the class package leads as the active item.
+    ASSERT_FALSE(queued.json.array().isEmpty());
+    const QJsonObject item = queued.json.array().first().toObject();
+    EXPECT_EQ(item.value(QStringLiteral("id")).toString(), hrid);
+    EXPECT_EQ(item.value(QStringLiteral("asset")).toString(), QStringLiteral("class"));
+    EXPECT_TRUE(item.value(QStringLiteral("active")).toBool());
+    EXPECT_EQ(item.value(QStringLiteral("status")).toString(), QStringLiteral("queued")) << "a transfer cut off starts again";
+    EXPECT_TRUE(cli({QStringLiteral("list"), QStringLiteral("downloads")}).json.array().isEmpty()) << "nothing stale is downloaded";
+
+    server.control(QStringLiteral("reset"));
+    const CliRun downloaded = cli({QStringLiteral("download"), hrid});
+    ASSERT_EQ(downloaded.status, 0) << downloaded.error.toStdString();
+    const QString folder = downloaded.json.object().value(QStringLiteral("path")).toString();
+    QByteArray listing;
+    ASSERT_TRUE(ZipFixtures::runTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), DevServer::sampleCatalogue() + QStringLiteral("/content/roast/chicken/lemon/steps.zip")},
+                                     home, &listing));
+    int files = 0;
+    for (const QByteArray &name : listing.split('\n')) {
+        if (name.isEmpty() || name.endsWith('/'))
+            continue;
+        QByteArray packed;
+        ASSERT_TRUE(ZipFixtures::runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), DevServer::sampleCatalogue() + QStringLiteral("/content/roast/chicken/lemon/steps.zip"), QString::fromUtf8(name)},
+                                         home, &packed));
+        EXPECT_EQ(ZipFixtures::readFile(folder + QLatin1Char('/') + QString::fromUtf8(name)), packed) << name.toStdString();
+        ++files;
+    }
+    EXPECT_GT(files, 3);
+    EXPECT_TRUE(cli({QStringLiteral("queue")}).json.array().isEmpty());
+    EXPECT_EQ(cli({QStringLiteral("list"), QStringLiteral("downloads")}).json.array().size(), 1);
 }
