@@ -9,8 +9,11 @@
 #include "platform/KTConfig.h"
 #include "server/KTFileManager.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <functional>
 
 namespace {
 const char *kFullRecipe = R"({
@@ -251,6 +254,63 @@ TEST_F(EntityImport, FolderAndAddressesFollowTheHrid)
     ASSERT_TRUE(KTDataManager::save());
 }
 
+TEST_F(EntityImport, RecipeFilesAreLookedForWhenFirstUsed)
+{
+    struct Case {
+        const char *hrid;
+        const char *storedImage; // as an older version or another device left it
+        bool stillOnDisk, loopOnDisk;
+        bool rewritten; // what is on disk replaces what was stored, for the next save
+    };
+    const Case cases[] = {
+        {"files-still", "/elsewhere/old.jpg", true, false, true},
+        {"files-loop", nullptr, false, true, true},
+        {"files-gone", "/elsewhere/old.jpg", false, false, true},
+        {"files-none", nullptr, false, false, false},
+    };
+    for (const auto &c : cases) {
+        const QString uuid = QString::fromLatin1(c.hrid);
+        auto recipe = KTRecipe::importFromDictionary(QVariantMap{{QStringLiteral("uuid"), uuid}, {QStringLiteral("id"), uuid}}, context());
+        recipe->_set(QStringLiteral("imageFile"), c.storedImage ? QVariant(QString::fromLatin1(c.storedImage)) : QVariant());
+        ASSERT_TRUE(KTDataManager::save());
+        const QString folder = *recipe->filesPath();
+        ASSERT_TRUE(KTFileManager::ensureDirPath(folder));
+        const auto onDisk = [&](bool present, const char *name) {
+            const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+            QFile file(path);
+            return present && file.open(QIODevice::WriteOnly) ? std::optional<QString>(path) : std::nullopt;
+        };
+        const auto still = onDisk(c.stillOnDisk, "beauty.jpg");
+        const auto loop = onDisk(c.loopOnDisk, "loop.mov");
+        // Each look runs in a context of its own, which reads the record afresh.
+        const auto look = [&](const std::function<void(KTManagedObjectContext &, KTRecipe &)> &check) {
+            auto reader = KTCoreDataStack::newPrivateContext();
+            reader->performAndWait([&] {
+                const auto found = KTRecipe::byUuid(uuid, false, *reader);
+                ASSERT_TRUE(found);
+                check(*reader, *found);
+            });
+        };
+
+        look([&](KTManagedObjectContext &reader, KTRecipe &found) {
+            EXPECT_FALSE(reader.hasChanges()) << c.hrid << ": reading a record does not look on disk";
+            EXPECT_EQ(found.imageFile(), still) << c.hrid;
+            EXPECT_EQ(found.loopFile(), loop) << c.hrid;
+            EXPECT_EQ(reader.hasChanges(), c.rewritten) << c.hrid;
+        });
+        look([&](KTManagedObjectContext &, KTRecipe &found) {
+            EXPECT_EQ(found._get(QStringLiteral("imageFile")), still ? QVariant(*still) : QVariant()) << c.hrid << ": read by key";
+        });
+        look([&](KTManagedObjectContext &, KTRecipe &found) {
+            found._set(QStringLiteral("hrid"), QStringLiteral("renamed-first"));
+            EXPECT_EQ(found.filesPath(), folder) << c.hrid << ": the folder is the one of the hrid read from the store";
+            found._set(QStringLiteral("imageFile"), QStringLiteral("/chosen.jpg"));
+            EXPECT_EQ(found.imageFile(), QStringLiteral("/chosen.jpg")) << c.hrid << ": a value set before the first look stays";
+        });
+        KTFileManager::removeItemAtPath(folder);
+    }
+}
+
 TEST_F(EntityImport, IndexFieldsForTheSearchService)
 {
     auto recipe = KTRecipe::importFromDictionary(json(R"({"uuid": "r-index", "name": "Pea soup", "description": "Green",
@@ -290,6 +350,27 @@ TEST_F(EntityImport, AVariantHasOneProductEvenWhenItMoves)
         EXPECT_EQ(variant->product()->uuid(), QStringLiteral("move-a"));
         EXPECT_TRUE(KTProduct::byUuid(QStringLiteral("move-b"), false, *reader)->variants().isEmpty());
         EXPECT_EQ(KTProduct::byUuid(QStringLiteral("move-a"), false, *reader)->variants().size(), 1);
+    });
+}
+
+TEST_F(EntityImport, AStoredVariantTakenByAnotherProductLeavesItsOwnerAtOnce)
+{
+    KTProduct::importFromDictionary(json(R"({"uuid": "take-a", "variants": [{"uuid": "take-v"}]})"), context());
+    KTProduct::importFromDictionary(json(R"({"uuid": "take-b"})"), context());
+    ASSERT_TRUE(KTDataManager::save());
+
+    // The old owner is never read in this context: only the store knows it.
+    auto writer = KTCoreDataStack::newPrivateContext();
+    writer->performAndWait([&] {
+        const auto variant = KTProductVariant::byUuid(QStringLiteral("take-v"), false, *writer);
+        KTProduct::byUuid(QStringLiteral("take-b"), false, *writer)->setToMany(QStringLiteral("variants"), {variant});
+        EXPECT_EQ(variant->product()->uuid(), QStringLiteral("take-b")) << "before the save";
+        ASSERT_TRUE(writer->save());
+    });
+    auto reader = KTCoreDataStack::newPrivateContext();
+    reader->performAndWait([&] {
+        EXPECT_EQ(KTProductVariant::byUuid(QStringLiteral("take-v"), false, *reader)->product()->uuid(), QStringLiteral("take-b"));
+        EXPECT_TRUE(KTProduct::byUuid(QStringLiteral("take-a"), false, *reader)->variants().isEmpty());
     });
 }
 

@@ -4,6 +4,7 @@
 #include "model/KTRecipe.h"
 #include "model/KTTag.h"
 #include "model/store/KTPersistentStore.h"
+#include "model/store/KTStoreText.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTNotificationCenter.h"
 
@@ -109,6 +110,64 @@ TEST_F(ObjectStore, FetchesSeeUnsavedChangesOfTheirOwnContextOnly)
     EXPECT_EQ(byName(context(), QStringLiteral("Yan")), 0);
     other->performAndWait([&] { EXPECT_EQ(byName(*other, QStringLiteral("Zed")), 1); });
     ASSERT_TRUE(KTDataManager::save());
+}
+
+TEST_F(ObjectStore, APrivateContextSeesOtherSavesFromItsNextBlock)
+{
+    auto reader = KTCoreDataStack::newPrivateContext();
+    const auto find = [&] {
+        bool found = false;
+        reader->performAndWait([&] { found = KTChef::byUuid(QStringLiteral("os-later"), false, *reader) != nullptr; });
+        return found;
+    };
+    EXPECT_FALSE(find());
+    KTChef::importFromDictionary(json(R"({"uuid": "os-later"})"), context());
+    ASSERT_TRUE(KTDataManager::save());
+    EXPECT_TRUE(find()) << "a block reads the store as it is when the block starts";
+
+    reader->performAndWait([&] {
+        auto tag = KTTag::byName(QStringLiteral("os-own"), true, *reader);
+        ASSERT_TRUE(reader->save());
+        reader->deleteObject(tag);
+        ASSERT_TRUE(reader->save());
+        EXPECT_FALSE(KTTag::byName(QStringLiteral("os-own"), false, *reader)) << "its own saves are read at once";
+    });
+}
+
+TEST_F(ObjectStore, LookUpsByAnyAttributeSeeUnsavedRecords)
+{
+    // A chef's name is not indexed: unsaved chefs are found among the context's changes.
+    auto chef = KTChef::importFromDictionary(json(R"({"uuid": "os-plain", "name": "Plain"})"), context());
+    const auto byName = [&](const char *name) { return context().fetchFirst(KTChef::entityName(), QStringLiteral("name"), QString::fromLatin1(name)); };
+    EXPECT_EQ(byName("Plain"), chef);
+    chef->_set(QStringLiteral("name"), QStringLiteral("Renamed"));
+    EXPECT_FALSE(byName("Plain"));
+    EXPECT_EQ(byName("Renamed"), chef);
+    ASSERT_TRUE(KTDataManager::save());
+    EXPECT_EQ(byName("Renamed"), chef) << "and once stored, in the store";
+    context().deleteObject(chef);
+    EXPECT_FALSE(byName("Renamed"));
+    ASSERT_TRUE(KTDataManager::save());
+}
+
+TEST(StoreText, OnlyLoneSurrogatesChangeOnTheWayIn)
+{
+    const QChar high(0xD83D), low(0xDE00);
+    const QString cases[] = {
+        QString(),
+        QStringLiteral(""),
+        QStringLiteral("plain text, caf\u00e9"),
+        QStringLiteral("pair ") + high + low,
+        QStringLiteral("lone high ") + high,
+        QString(low) + QStringLiteral(" lone low"),
+        QString(low) + high,
+        QString(high) + high + low,
+    };
+    for (const QString &text : cases) {
+        const QString viaUtf8 = QString::fromUtf8(text.toUtf8());
+        EXPECT_EQ(KTStoreText::normalized(text), viaUtf8) << text.size();
+        EXPECT_EQ(KTStoreText::normalized(text).isNull(), viaUtf8.isNull()) << text.size();
+    }
 }
 
 TEST_F(ObjectStore, PredicatesParseOnlyTheSupportedFormsAndBindTheirValues)
