@@ -311,6 +311,9 @@ bool KTRecipe::removeFiles()
     if (folder && (KTFileManager::removeItemAtPath(*folder) || !KTFileManager::pathExists(*folder))) {
         _set(QStringLiteral("downloaded"), QVariant());
         save();
+        // A removed class can be downloaded again.
+        pendingClass.reset();
+        classRecorded = false;
     }
     return true;
 }

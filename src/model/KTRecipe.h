@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KTProduct.h"
+#include "server/KTQueueObject.h"
 
 #include <QImage>
 #include <QUrl>
@@ -11,7 +12,7 @@ class KTRecipeStep;
 
 // One cooking class with its recipe: what the server says of it, where its files live on disk
 // and on the content server, and the lists the screens show.
-class KTRecipe : public KTApiEntity<KTRecipe, KTProduct>
+class KTRecipe : public KTApiEntity<KTRecipe, KTProduct>, public KTQueObjectDelegate
 {
 public:
     static constexpr char className[] = "KTRecipe";
@@ -78,6 +79,28 @@ public:
     // Which assets have been asked for: 0 all, 1 the still, 2 nothing, 3 the preview.
     int assetRequestState() const { return assetState; }
 
+    // Downloads through the queue: the still, then the preview, one request at a time; the
+    // class package once. The finished files land in the recipe's folder.
+    void downloadAssets();
+    void downloadImageAssets();
+    void downloadVideoAssets();
+    void cancelDownloadAssets();
+    void downloadClass();
+    void cancelDownloadClass();
+    std::shared_ptr<KTQueueObject> assetRequest() const { return pendingAsset.lock(); }
+    std::shared_ptr<KTQueueObject> classRequest() const { return pendingClass.lock(); }
+    bool classRequested() const { return classRecorded; }
+    // A queue item restored after a restart becomes the recipe's request again, so that its
+    // file is taken in when it arrives.
+    void adoptQueueObject(const std::shared_ptr<KTQueueObject> &item);
+
+    void queueObject(KTQueueObject &item, float fraction) override;
+    void queueObject(KTQueueObject &item, const KTDownloadResponse &response, const QString &filePath,
+                     const KTDownloadError &error) override;
+    void queueObjectCancel(KTQueueObject &item) override;
+    void queueObjectPause(KTQueueObject &item) override;
+    void queueObjectResume(KTQueueObject &item) override;
+
 protected:
     void awakeFromInsert() override;
     void awakeFromFetch() override;
@@ -94,4 +117,12 @@ private:
     mutable std::optional<QString> fetchedHrid;
     mutable QUrl thumbnail;
     int assetState = 2;
+    // The queue owns its items; a finished one leaves it, so the recipe only looks at them.
+    std::weak_ptr<KTQueueObject> pendingAsset;
+    std::weak_ptr<KTQueueObject> pendingClass;
+    bool classRecorded = false;
+
+    void requestAsset(int asset, int state, const std::optional<QString> &file);
+    void assetArrived(KTQueueObject &item, const QString &filePath);
+    void classArrived(const QString &filePath);
 };
