@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonValue>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -237,13 +238,22 @@ int reliability(const QString &work, int downloads)
     const QString destination = work + QStringLiteral("/loop.mov");
     QRandomGenerator random(2026);
     int complete = 0, attempts = 0, drops = 0, fromScratch = 0;
-    qint64 received = 0;
+    qint64 received = 0, sent = 0;
+    int requests = 0;
+    // The requests and body bytes the service saw, read from its log before each reset clears it.
+    const auto collectSent = [&] {
+        for (const QJsonValue &entry : server.requests()) {
+            sent += entry[QStringLiteral("sent")].toInteger();
+            ++requests;
+        }
+    };
     for (int index = 0; index < downloads; ++index) {
         QFile::remove(destination);
         QByteArray resumeData;
         qint64 remaining = size;
         for (int attempt = 0; attempt < 20; ++attempt) {
             ++attempts;
+            collectSent();
             server.control(QStringLiteral("reset"));
             // Every other try on average loses its connection somewhere in what is left.
             if (random.bounded(2) == 0) {
@@ -263,11 +273,14 @@ int reliability(const QString &work, int downloads)
             remaining = resumeData.isEmpty() ? size : std::max<qint64>(1, remaining - result.received);
         }
     }
-    const qint64 extra = received - qint64(downloads) * size;
+    collectSent();
+    const qint64 total = qint64(downloads) * size;
     std::printf("reliability: %d of %d downloads of %.1f MB complete and match, %d tries, %d dropped (%d without resume data)\n",
                 complete, downloads, double(size) / megabyte, attempts, drops, fromScratch);
-    std::printf("bytes received beyond the files: %lld (%.3f%% of %lld)\n", extra,
-                100.0 * double(extra) / double(qint64(downloads) * size), qint64(downloads) * size);
+    std::printf("requests seen by the service: %d for %d tries\n", requests, attempts);
+    std::printf("bytes beyond the files: received %lld (%.3f%%), sent by the service %lld (%.3f%%) of %lld\n",
+                received - total, 100.0 * double(received - total) / double(total), sent - total,
+                100.0 * double(sent - total) / double(total), total);
     return complete == downloads ? 0 : 1;
 }
 }

@@ -162,6 +162,7 @@ TEST_F(Controls, RequestLogKeepsOrderMethodsHeadersAndBodies)
     const QJsonObject third = log[2].toObject();
     EXPECT_EQ(third[QStringLiteral("server")].toString(), QStringLiteral("content"));
     EXPECT_EQ(third[QStringLiteral("headers")][QStringLiteral("Range")].toString(), QStringLiteral("bytes=5-"));
+    EXPECT_EQ(third[QStringLiteral("sent")].toInteger(), loopSize - 5);
 }
 
 TEST_F(Controls, HoldKeepsCallsInFlightUntilRelease)

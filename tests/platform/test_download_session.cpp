@@ -224,6 +224,7 @@ TEST_F(DownloadSession, DroppedConnectionFailsWithDataToContinue)
     EXPECT_FALSE(retry.outcome->error.isError()) << retry.outcome->error.message.toStdString();
     EXPECT_EQ(retry.outcome->response.statusCode, 206);
     EXPECT_EQ(retry.task->bytesReceived(), bytes.size() - dropAfter);
+    EXPECT_EQ(requestsFor(QStringLiteral("dropped.bin")).constLast()[QStringLiteral("sent")].toInteger(), bytes.size() - dropAfter);
     EXPECT_EQ(sha256(fileBytes(destination)), sha256(bytes));
     EXPECT_EQ(filesIn(partialFolder), QStringList());
 }
@@ -260,6 +261,7 @@ TEST_F(DownloadSession, PauseThenContinueFetchesOnlyTheRest)
         ASSERT_EQ(requests.size(), 2);
         EXPECT_EQ(headerOf(requests[1], "Range"), QStringLiteral("bytes=%1-").arg(partial->bytesOnDisk));
         EXPECT_EQ(headerOf(requests[1], "If-Range"), QString::fromLatin1(partial->entityTag));
+        EXPECT_EQ(requests[1][QStringLiteral("sent")].toInteger(), bytes.size() - partial->bytesOnDisk);
         EXPECT_EQ(filesIn(partialFolder), QStringList());
     }
 }

@@ -41,6 +41,8 @@ void streamBody(httplib::Response &response, std::uint64_t length, const std::st
             std::vector<char> buffer(piece);
             if (!read(offset, buffer.data(), piece) || !sink.write(buffer.data(), piece))
                 return false;
+            if (pacing.sent)
+                pacing.sent(piece);
             if (pacing.bytesPerSecond == 0)
                 return true;
             return pacing.sleep(std::chrono::milliseconds(piece * 1000 / pacing.bytesPerSecond));

@@ -17,6 +17,8 @@ struct Pacing {
     std::uint64_t bytesPerSecond = 0;        // 0: as fast as the connection goes
     // Waits between pieces; false when the service is stopping.
     std::function<bool(std::chrono::milliseconds)> sleep;
+    // Told of each piece of a streamed body written to the connection, for the request log.
+    std::function<void(std::uint64_t bytes)> sent;
 
     bool active() const { return dropAfter || bytesPerSecond > 0; }
 };

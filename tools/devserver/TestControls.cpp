@@ -100,12 +100,14 @@ httplib::Server::Handler TestControls::wrapStreaming(std::string server, Streami
 TestControls::Plan TestControls::admit(const std::string &server, const httplib::Request &request)
 {
     const std::lock_guard lock(mutex_);
-    log_.push_back(logEntry(server, request));
+    auto sent = std::make_shared<std::atomic<std::uint64_t>>(0);
+    log_.push_back({logEntry(server, request), sent});
     if (log_.size() > logCapacity)
         log_.pop_front();
     peakInFlight_[server] = std::max(peakInFlight_[server], ++inFlight_[server]);
 
     Plan plan;
+    plan.pacing.sent = [sent](std::uint64_t bytes) { *sent += bytes; };
     if (const auto hold = holdsLeft_.find(request.path); hold != holdsLeft_.end()) {
         plan.hold = true;
         if (--hold->second == 0)
@@ -124,9 +126,9 @@ TestControls::Plan TestControls::admit(const std::string &server, const httplib:
     if (rule.usesLeft)
         --*rule.usesLeft;
     plan.delay = rule.delay;
-    plan.pacing = {rule.dropAfter, rule.bytesPerSecond, [this](std::chrono::milliseconds duration) {
-                       return sleepFor(duration);
-                   }};
+    plan.pacing.dropAfter = rule.dropAfter;
+    plan.pacing.bytesPerSecond = rule.bytesPerSecond;
+    plan.pacing.sleep = [this](std::chrono::milliseconds duration) { return sleepFor(duration); };
     return plan;
 }
 
@@ -249,8 +251,11 @@ QJsonArray TestControls::requestLog() const
 {
     const std::lock_guard lock(mutex_);
     QJsonArray entries;
-    for (const QJsonObject &entry : log_)
-        entries.append(entry);
+    for (const auto &[entry, sent] : log_) {
+        QJsonObject withBytes = entry;
+        withBytes.insert(QStringLiteral("sent"), qint64(sent->load()));
+        entries.append(withBytes);
+    }
     return entries;
 }
 

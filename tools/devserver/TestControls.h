@@ -8,10 +8,12 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -42,6 +44,8 @@ public:
     void release();
     // Clears the rules and holds (releasing what is held), the log and the peak counts.
     void reset();
+    // Each entry also has "sent": the body bytes of a streamed answer (a content file) written
+    // so far, so a test can tell how much of a file a request fetched.
     QJsonArray requestLog() const;
     // {"held", "in_flight": {server: n}, "peak_in_flight": {server: n}}
     QJsonObject stats() const;
@@ -86,6 +90,10 @@ private:
     quint64 releases_ = 0;
     std::map<std::string, int> inFlight_;
     std::map<std::string, int> peakInFlight_;
-    std::deque<QJsonObject> log_;
+    struct LoggedRequest {
+        QJsonObject entry;
+        std::shared_ptr<std::atomic<std::uint64_t>> bodyBytesSent;
+    };
+    std::deque<LoggedRequest> log_;
 };
 }
