@@ -6,6 +6,7 @@
 #include "model/KTRecipe.h"
 #include "model/store/KTCoreDataStack.h"
 #include "platform/KTDispatch.h"
+#include "platform/KTLocalNotification.h"
 #include "platform/KTNotificationCenter.h"
 #include "server/KTFileManager.h"
 #include "server/KTQueueObject.h"
@@ -218,6 +219,35 @@ TEST_F(DownloadQueue, OneClassPackageAtATimeAndResumeOnAQueuedOnePausesTheActive
         EXPECT_TRUE(QFile::exists(*recipe->filesPath() + QStringLiteral("/steps/01_still.jpg")));
     }
     EXPECT_FALSE(KTServerDataManager::active()) << "no class is left to be active";
+
+    two[0]->downloadClass();
+    EXPECT_EQ(KTServerDataManager::queueCount(), 0) << "a class already asked for is not asked for twice";
+    two[0]->removeFiles();
+    two[0]->downloadClass();
+    EXPECT_EQ(KTServerDataManager::queueCount(), 1) << "a removed class can be downloaded again";
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(60)));
+    EXPECT_TRUE(two[0]->isDownloaded());
+    KTNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(DownloadQueue, AClassFinishedInTheBackgroundIsAnnounced)
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "a session bus shows the announcement on the desktop instead";
+    const auto recipe = recipes(1).first();
+    QStringList banners;
+    KTNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("KTInAppBanner"), nullptr, [&](const KTNotification &note) {
+        banners.append(note.userInfo.value(QStringLiteral("text")).toString());
+    });
+    for (const bool background : {false, true}) {
+        recipe->removeFiles();
+        KTLocalNotification::setApplicationInBackground(background);
+        recipe->downloadClass();
+        ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(60)));
+        EXPECT_TRUE(recipe->isDownloaded());
+    }
+    KTLocalNotification::setApplicationInBackground(false);
+    EXPECT_EQ(banners, QStringList{*recipe->name() + QStringLiteral(" Download Complete!")}) << "only in the background";
     KTNotificationCenter::defaultCenter().removeObserver(this);
 }
 
