@@ -210,7 +210,7 @@ TEST_F(DownloadQueue, OneClassPackageAtATimeAndResumeOnAQueuedOnePausesTheActive
     KTServerDataManager::active(second);
     EXPECT_EQ(statuses({first, second}), (QList<int>{2, 3}));
     EXPECT_EQ(KTServerDataManager::queueObjectAtIndex(0, KTQueueObject::ClassPackage), second) << "the active item leads";
-    EXPECT_TRUE(waitForHeld(1) || waitForHeld(2));
+    EXPECT_TRUE(waitForHeld(2)) << "the paused transfer's request stays parked on the service beside the new one";
 
     server->control(QStringLiteral("release"));
     ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(60)));
