@@ -251,7 +251,7 @@ void KTManagedObject::setToMany(const QString &key, const QList<std::shared_ptr<
         target.loadedLinks[size_t(slot)] = owners;
     };
     for (const auto &old : links(index)) {
-        const auto object = context->registered.value(old);
+        const auto object = context->record(old);
         if (object && toOneInverse)
             setInverse(*object, {});
         else if (object)

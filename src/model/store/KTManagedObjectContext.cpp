@@ -82,8 +82,10 @@ KTManagedObjectContext::~KTManagedObjectContext()
 {
     queue.reset();
     // Records may outlive their context in callers' hands; they must not reach back into it.
-    for (const auto &object : std::as_const(registered))
-        object->context = nullptr;
+    for (const auto *records : {&registered, &inserted}) {
+        for (const auto &object : *records)
+            object->context = nullptr;
+    }
 }
 
 void KTManagedObjectContext::perform(KTDispatch::Block block)
@@ -153,7 +155,6 @@ std::shared_ptr<KTManagedObject> KTManagedObjectContext::insertNewObject(const Q
         const bool scalar = attribute.type == KTAttributeType::Int16 || attribute.type == KTAttributeType::Boolean;
         object->values.push_back(!scalar ? QVariant() : attribute.type == KTAttributeType::Boolean ? QVariant(false) : QVariant(0));
     }
-    registered.insert(object->id, object);
     inserted.insert(object->id, object);
     object->awakeFromInsert();
     return object;
@@ -165,10 +166,8 @@ void KTManagedObjectContext::deleteObject(const std::shared_ptr<KTManagedObject>
         return;
     object->deleted = true;
     updated.remove(object->id);
-    if (inserted.remove(object->id)) {
-        registered.remove(object->id);
+    if (inserted.remove(object->id))
         return;
-    }
     deleted.insert(object->id, object);
 }
 
@@ -222,9 +221,14 @@ bool KTManagedObjectContext::reload(KTManagedObject &object)
     return found;
 }
 
+std::shared_ptr<KTManagedObject> KTManagedObjectContext::record(const KTObjectID &id) const
+{
+    return id.isTemporary() ? inserted.value(id) : registered.value(id);
+}
+
 std::shared_ptr<KTManagedObject> KTManagedObjectContext::objectWithID(const KTObjectID &id)
 {
-    const auto known = registered.value(id);
+    const auto known = record(id);
     if (known)
         return known->deleted ? nullptr : known;
     if (id.isTemporary() || id.isNull())
@@ -453,7 +457,7 @@ void KTManagedObjectContext::detachFromOtherOwners(const KTManagedObject &owner,
         }
         if (!previous || *previous == owner.id)
             continue;
-        const auto other = registered.value(*previous);
+        const auto other = record(*previous);
         auto *links = other ? other->loaded(index) : nullptr;
         if (!links)
             continue;
@@ -482,12 +486,7 @@ bool KTManagedObjectContext::save(QString *error)
     std::vector<KTStoreChange> changes;
     changes.reserve(size_t(inserted.size() + updated.size() + deleted.size()));
     const auto describe = [](KTStoreChange::Kind kind, KTManagedObject &object, bool allValues) {
-        KTStoreChange change{kind, object.id, object.description, {}, {}};
-        change.values.reserve(allValues ? object.values.size() : size_t(qPopulationCount(object.changedAttributes)));
-        for (size_t i = 0; i < object.values.size(); ++i) {
-            if (allValues || (object.changedAttributes >> i & 1))
-                change.values.emplace_back(int(i), object.values[i]);
-        }
+        KTStoreChange change{kind, object.id, object.description, &object.values, allValues ? ~quint64(0) : object.changedAttributes, {}};
         for (size_t i = 0; i < object.loadedLinks.size(); ++i) {
             if (object.changedLinks >> i & 1)
                 change.links.emplace_back(&object.description->relationships[i], *object.loadedLinks[i]);
@@ -499,7 +498,7 @@ bool KTManagedObjectContext::save(QString *error)
     for (const auto &object : std::as_const(updated))
         changes.push_back(describe(KTStoreChange::Kind::Update, *object, false));
     for (const auto &object : std::as_const(deleted))
-        changes.push_back(KTStoreChange{KTStoreChange::Kind::Delete, object->id, object->description, {}, {}});
+        changes.push_back(KTStoreChange{KTStoreChange::Kind::Delete, object->id, object->description, &object->values, 0, {}});
 
     const KTSaveResult result = persistentStore.save(std::move(changes), this);
     if (!result.ok) {
@@ -510,8 +509,8 @@ bool KTManagedObjectContext::save(QString *error)
     }
     for (const auto &object : std::as_const(deleted))
         registered.remove(object->id);
+    registered.reserve(registered.size() + inserted.size());
     for (const auto &object : std::as_const(inserted)) {
-        registered.remove(object->id);
         object->id.row = result.permanentIds.value(object->id.row);
         registered.insert(object->id, object);
     }

@@ -64,6 +64,8 @@ private:
     friend class KTManagedObject;
 
     KTSqliteDatabase *reader();
+    // The record this context holds under the id, unsaved or stored.
+    std::shared_ptr<KTManagedObject> record(const KTObjectID &id) const;
     void finishReading();
     std::shared_ptr<KTManagedObject> materialize(const KTEntityDescription &entity, qint64 row,
                                                  const KTSqliteStatement &statement, int firstColumn);
@@ -85,6 +87,7 @@ private:
     KTPersistentStore &persistentStore;
     Concurrency kind;
     std::unique_ptr<KTSerialQueue> queue;
+    // Stored records read or saved by this context; the unsaved ones are only in `inserted`.
     QHash<KTObjectID, std::shared_ptr<KTManagedObject>> registered;
     QHash<KTObjectID, std::shared_ptr<KTManagedObject>> inserted;
     QHash<KTObjectID, std::shared_ptr<KTManagedObject>> updated;

@@ -108,8 +108,8 @@ KTSaveResult KTPersistentStore::write(std::vector<KTStoreChange> &changes)
             inserts.insert(entity, statement);
         }
         statement->bind(1, entity->name);
-        for (const auto &[index, value] : change.values)
-            statement->bind(index + 2, value);
+        for (size_t i = 0; i < change.values->size(); ++i)
+            statement->bind(int(i) + 2, (*change.values)[i]);
         if (!statement->exec())
             return fail(QStringLiteral("cannot insert a %1").arg(entity->name));
         result.permanentIds.insert(change.id.row, db.lastInsertRowId());
@@ -151,14 +151,18 @@ KTSaveResult KTPersistentStore::write(std::vector<KTStoreChange> &changes)
             }
             continue;
         }
-        if (change.kind == KTStoreChange::Kind::Update && !change.values.empty()) {
+        if (change.kind == KTStoreChange::Kind::Update && change.changed) {
             QStringList assignments;
-            for (const auto &[index, value] : change.values)
-                assignments.append(quoted(entity->attributes[index].name) + QStringLiteral(" = ?"));
+            for (size_t i = 0; i < change.values->size(); ++i) {
+                if (change.changed >> i & 1)
+                    assignments.append(quoted(entity->attributes[i].name) + QStringLiteral(" = ?"));
+            }
             auto &update = db.cached(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(quoted(entity->table), assignments.join(QLatin1Char(','))));
             int position = 1;
-            for (const auto &[index, value] : change.values)
-                update.bind(position++, value);
+            for (size_t i = 0; i < change.values->size(); ++i) {
+                if (change.changed >> i & 1)
+                    update.bind(position++, (*change.values)[i]);
+            }
             update.bindInt64(position, row);
             if (!update.exec())
                 return fail(QStringLiteral("cannot update a %1").arg(entity->name));

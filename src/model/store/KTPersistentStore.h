@@ -3,6 +3,7 @@
 #include "KTObjectID.h"
 
 #include <QHash>
+#include <QtGlobal>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -21,7 +22,9 @@ struct KTStoreChange {
     Kind kind;
     KTObjectID id;
     const KTEntityDescription *entity;
-    std::vector<std::pair<int, QVariant>> values; // attribute index and value
+    // The record's values, read in place: a save waits for the store, so they stay put.
+    const std::vector<QVariant> *values;
+    quint64 changed; // the attributes to write, a bit per index
     std::vector<std::pair<const KTRelationshipDescription *, QList<KTObjectID>>> links; // owning sides
 };
 
