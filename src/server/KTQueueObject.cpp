@@ -125,7 +125,9 @@ QString KTQueueObject::temporaryFileSuffix(int asset)
 QString KTQueueObject::temporaryFilePath() const
 {
     const std::optional<QString> hrid = recipe_ ? recipe_->hrid() : std::nullopt;
-    return KTFileManager::downloadsPath() + QLatin1Char('/') + hrid.value_or(QString()) + temporaryFileSuffix(asset_);
+    // The hrid comes from the server: encoded, a "/" in it cannot lead out of the folder.
+    const QString name = QString::fromLatin1(QUrl::toPercentEncoding(hrid.value_or(QString())));
+    return KTFileManager::downloadsPath() + QLatin1Char('/') + name + temporaryFileSuffix(asset_);
 }
 
 void KTQueueObject::setRecipe(const std::shared_ptr<KTRecipe> &recipe)

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -369,4 +370,57 @@ TEST_F(DownloadQueue, AMissingOrDamagedQueueFileGivesAnEmptyQueue)
     }
     relaunch();
     EXPECT_EQ(KTServerDataManager::queueCount(), 0);
+}
+
+TEST_F(DownloadQueue, RequestAndTemporaryFileFollowTheAssetKindAndStayInTheirPlaces)
+{
+    const auto recipe = recipes(1).first();
+    const QString folder = server->contentBase().toString() + *recipe->dir() + QLatin1Char('/');
+    const QString downloads = KTFileManager::downloadsPath() + QLatin1Char('/');
+    const struct {
+        int asset;
+        const char *file;
+        const char *type;
+        const char *suffix;
+    } cases[] = {
+        {KTQueueObject::Image, "beauty.jpg", "image/jpeg", "_beauty.jpg"},
+        {KTQueueObject::Loop, "loop.mov", "video/quicktime", "_loop.mov"},
+        {KTQueueObject::ClassPackage, "steps.zip", "application/zip", "_steps.zip"},
+        {7, nullptr, nullptr, ""},
+    };
+    for (const auto &c : cases) {
+        const Item item = KTQueueObject::initWithRecipe(recipe, c.asset);
+        EXPECT_EQ(item->temporaryFilePath(), downloads + *recipe->hrid() + QLatin1String(c.suffix));
+        if (!c.file) {
+            EXPECT_FALSE(item->request()) << "no request for an unknown kind";
+            continue;
+        }
+        ASSERT_TRUE(item->request());
+        EXPECT_EQ(item->request()->url.toString(), folder + QLatin1String(c.file));
+        EXPECT_EQ(item->request()->networkRequest().rawHeader("Accept"), QByteArray(c.type));
+        EXPECT_EQ(item->request()->networkRequest().rawHeader("Content-Type"), QByteArray(c.type));
+        const auto restored = KTQueueObject::decode(item->encode());
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(restored->recipe(), recipe);
+        EXPECT_EQ(restored->asset(), c.asset);
+        EXPECT_EQ(restored->request(), item->request());
+    }
+
+    // An hrid from the server cannot turn into a query, or a file outside the downloads folder.
+    const auto odd = KTRecipe::importFromDictionary({{QStringLiteral("uuid"), QStringLiteral("odd-0000-recipe")},
+                                                     {QStringLiteral("id"), QStringLiteral("odd-dish?x=1#top")}},
+                                                    KTDefaultContext());
+    const Item item = KTQueueObject::initWithRecipe(odd, KTQueueObject::Image);
+    ASSERT_TRUE(item->request());
+    EXPECT_EQ(item->request()->url.query(), QString());
+    EXPECT_EQ(item->request()->url.fragment(), QString());
+    EXPECT_TRUE(item->request()->url.path().endsWith(QLatin1String("/beauty.jpg")));
+    const auto escaping = KTRecipe::importFromDictionary({{QStringLiteral("uuid"), QStringLiteral("escaping-0000-recipe")},
+                                                          {QStringLiteral("id"), QStringLiteral("../../escape")}},
+                                                         KTDefaultContext());
+    for (const auto &hostile : {odd, escaping}) {
+        const QFileInfo temporary(KTQueueObject::initWithRecipe(hostile, KTQueueObject::ClassPackage)->temporaryFilePath());
+        EXPECT_EQ(QDir::cleanPath(temporary.absolutePath()) + QLatin1Char('/'), downloads) << temporary.filePath().toStdString();
+        KTDefaultContext().deleteObject(hostile);
+    }
 }
