@@ -3,7 +3,6 @@
 #include "KTLogging.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -15,6 +14,7 @@ constexpr qint64 bufferSize = 256 * 1024;
 constexpr qint64 replyBufferSize = 4 * 1024 * 1024;
 // A transfer that receives nothing for this long has failed (unless the request says otherwise).
 constexpr int idleTimeoutMs = 60 * 1000;
+constexpr int maxRedirects = 10;
 
 struct ContentRange {
     qint64 first = -1;
@@ -132,6 +132,8 @@ void KTDownloadTransfer::send()
         sent.setRawHeader("Range", "bytes=" + QByteArray::number(partial.bytesOnDisk) + '-');
         sent.setRawHeader("If-Range", partial.ifRange());
     }
+    // Redirects are followed here: Qt's own following merges the heads of both answers.
+    sent.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     accepted = false;
     reply = network.get(sent);
     reply->setReadBufferSize(replyBufferSize);
@@ -177,15 +179,20 @@ void KTDownloadTransfer::onFinished()
 bool KTDownloadTransfer::accept()
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if ((status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && reply->hasRawHeader("Location")) {
+        followRedirect();
+        return false;
+    }
     if (continuing) {
         if (status == 206 && continuesPartial()) {
             accepted = true;
             const auto range = parseContentRange(reply->rawHeader("Content-Range"));
-            partial.expectedTotal = range->total >= 0 ? range->total : partial.bytesOnDisk + reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            const qint64 rest = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            partial.expectedTotal = range->total >= 0 ? range->total : partial.bytesOnDisk + rest;
         } else if (status == 416 || status == 206) {
             restartPlain();
             return false;
-        } else if (status == 200) {
+        } else if (status >= 200 && status <= 299) {
             // The server sends the whole file again (the validator changed, or it ignores ranges).
             qCInfo(lcPlatform) << "download: whole answer to a continuation, starting over" << partial.url;
             if (!file.resize(0)) {
@@ -197,7 +204,8 @@ bool KTDownloadTransfer::accept()
         }
     }
     if (status < 200 || status > 299) {
-        fail(KTDownloadError::BadServerResponse, QStringLiteral("The server answered %1 for %2").arg(status).arg(reply->url().toString()));
+        fail(KTDownloadError::BadServerResponse,
+             QStringLiteral("The server answered %1 for %2").arg(status).arg(reply->url().toString()));
         return false;
     }
     if (!accepted) {
@@ -226,6 +234,23 @@ bool KTDownloadTransfer::continuesPartial() const
         return tag == partial.entityTag;
     const QByteArray modified = reply->rawHeader("Last-Modified");
     return partial.lastModified.isEmpty() || modified.isEmpty() || modified == partial.lastModified;
+}
+
+// Asks the new address the same question; never from HTTPS to plain HTTP.
+void KTDownloadTransfer::followRedirect()
+{
+    const QUrl from = reply->url();
+    const QUrl target = from.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+    const QString scheme = target.scheme();
+    const bool followed = target.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
+                          && !(from.scheme() == QLatin1String("https") && scheme != QLatin1String("https"));
+    if (!followed || ++redirects > maxRedirects) {
+        return fail(KTDownloadError::Unknown,
+                    QStringLiteral("The redirect from %1 to %2 is not followed").arg(from.toString(), target.toString()));
+    }
+    stopReply();
+    request.setUrl(target);
+    send();
 }
 
 void KTDownloadTransfer::restartPlain()

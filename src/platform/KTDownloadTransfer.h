@@ -51,6 +51,7 @@ private:
     void onFinished();
     bool accept();
     bool continuesPartial() const;
+    void followRedirect();
     void startOver();
     void restartPlain();
     bool drain();
@@ -70,6 +71,7 @@ private:
     bool continuing = false;  // the request in flight asks for the rest of the partial file
     bool accepted = false;    // the answer's head was judged and its body goes to the file
     bool restarted = false;
+    int redirects = 0;
     qint64 received = 0;
     std::unique_ptr<char[]> buffer;
 };
