@@ -33,9 +33,23 @@ KTApiClient::KTApiClient(QUrl baseAddress, QString apiKey, QObject *parent)
 {
 }
 
+std::shared_ptr<KTApiOperation> KTApiClient::callUnparsed(const QString &path, const QVariantMap &params,
+                                                          const std::optional<QVariantMap> &data, Success success,
+                                                          Failure failure)
+{
+    return submit(path, params, data, false, false, std::move(success), std::move(failure));
+}
+
 std::shared_ptr<KTApiOperation> KTApiClient::call(const QString &path, const QVariantMap &params,
                                                   const std::optional<QVariantMap> &data, bool files,
                                                   Success success, Failure failure)
+{
+    return submit(path, params, data, files, true, std::move(success), std::move(failure));
+}
+
+std::shared_ptr<KTApiOperation> KTApiClient::submit(const QString &path, const QVariantMap &params,
+                                                    const std::optional<QVariantMap> &data, bool files, bool parse,
+                                                    Success success, Failure failure)
 {
     QUrl url = base;
     url.setPath(base.path(QUrl::FullyEncoded) + path, QUrl::TolerantMode);
@@ -43,6 +57,7 @@ std::shared_ptr<KTApiOperation> KTApiClient::call(const QString &path, const QVa
     pending.operation = std::make_shared<KTApiOperation>();
     pending.success = std::move(success);
     pending.failure = std::move(failure);
+    pending.parse = parse;
     if (data || files) {
         pending.verb = params.value(QStringLiteral("method")).toString() == QLatin1String("PUT") ? "PUT" : "POST";
         pending.body = QJsonDocument::fromVariant(data.value_or(QVariantMap())).toJson(QJsonDocument::Compact);
@@ -95,16 +110,23 @@ void KTApiClient::startNext()
     }
 }
 
-bool KTApiClient::classify(const KTApiResponse &response, QVariant &json)
+bool KTApiClient::isJsonAnswer(const KTApiResponse &response)
 {
-    json = QVariant();
     if (!response.transportError.isEmpty() || response.statusCode < 200 || response.statusCode > 299)
         return false;
     if (response.body.trimmed().isEmpty())
         return true;
     const QByteArray type = response.contentType.split(';').first().trimmed().toLower();
-    if (type != "application/json" && type != "text/json" && type != "text/javascript")
+    return type == "application/json" || type == "text/json" || type == "text/javascript";
+}
+
+bool KTApiClient::classify(const KTApiResponse &response, QVariant &json)
+{
+    json = QVariant();
+    if (!isJsonAnswer(response))
         return false;
+    if (response.body.trimmed().isEmpty())
+        return true;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
     if (error.error != QJsonParseError::NoError)
@@ -130,7 +152,7 @@ void KTApiClient::finish(QNetworkReply *reply, const Pending &pending)
     }
     pending.operation->finished = true;
     QVariant json;
-    if (classify(response, json)) {
+    if (pending.parse ? classify(response, json) : isJsonAnswer(response)) {
         if (pending.success)
             pending.success(*pending.operation, json);
     } else if (pending.failure) {

@@ -40,10 +40,18 @@ public:
     std::shared_ptr<KTApiOperation> call(const QString &path, const QVariantMap &params,
                                          const std::optional<QVariantMap> &data, bool files,
                                          Success success, Failure failure);
+    // The same, but `success` gets no JSON: the caller parses `operation.response.body` itself,
+    // off the main thread, when the answer can be large. Status, content type and transport
+    // still decide between success and failure.
+    std::shared_ptr<KTApiOperation> callUnparsed(const QString &path, const QVariantMap &params,
+                                                 const std::optional<QVariantMap> &data, Success success,
+                                                 Failure failure);
 
     int inFlight() const { return running; }
     // Whether a 2xx answer with this body and content type is a success, and its JSON.
     static bool classify(const KTApiResponse &response, QVariant &json);
+    // Whether a 2xx answer has a body that may be JSON (empty, or of a JSON content type).
+    static bool isJsonAnswer(const KTApiResponse &response);
 
 private:
     struct Pending {
@@ -53,8 +61,12 @@ private:
         std::shared_ptr<KTApiOperation> operation;
         Success success;
         Failure failure;
+        bool parse = true;
     };
 
+    std::shared_ptr<KTApiOperation> submit(const QString &path, const QVariantMap &params,
+                                           const std::optional<QVariantMap> &data, bool files, bool parse,
+                                           Success success, Failure failure);
     void enqueue(Pending pending);
     void startNext();
     void finish(QNetworkReply *reply, const Pending &pending);

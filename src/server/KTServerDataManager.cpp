@@ -1,6 +1,7 @@
 #include "KTServerDataManager.h"
 
 #include "KTDownloadQueue.h"
+#include "KTJsonArrayReader.h"
 #include "account/KTSession.h"
 #include "app/KTAppDelegate.h"
 #include "core/KTDataManager.h"
@@ -12,6 +13,7 @@
 #include "ordering/KTPurchaseManager.h"
 #include "platform/KTConfig.h"
 
+#include <QJsonDocument>
 #include <QMutex>
 
 namespace {
@@ -43,6 +45,13 @@ QVariantMap withoutType(QVariantMap dictionary)
 {
     dictionary.remove(QStringLiteral("__type__"));
     return dictionary;
+}
+
+bool isJsonOrNothing(const QByteArray &body)
+{
+    QJsonParseError error{};
+    QJsonDocument::fromJson(body, &error);
+    return body.trimmed().isEmpty() || error.error == QJsonParseError::NoError;
 }
 
 const QVariantMap kPut{{QStringLiteral("method"), QStringLiteral("PUT")}};
@@ -131,18 +140,22 @@ KTServerDataManager::Operation KTServerDataManager::checkForUpdateAndCall(Comple
                                           // last check must still count as later.
                                           {QStringLiteral("data"), KTGeneralUtilities::dateToString(last->addSecs(-1))}}}};
     }
-    return callApi(QStringLiteral("recipes/available"), {}, filter,
-                   [done, started](const KTApiOperation &, const QVariant &json) {
-        const QVariantList recipes = json.toList();
-        if (recipes.isEmpty()) {
+    // The answer holds the whole catalogue on a first sync: it is parsed element by element on a
+    // thread of its own while the background save imports the elements already parsed.
+    return client().callUnparsed(QStringLiteral("recipes/available"), {}, filter,
+                                 [done, started](const KTApiOperation &operation, const QVariant &) {
+        std::shared_ptr<KTJsonArrayReader> recipes = KTJsonArrayReader::open(operation.response.body);
+        if (!recipes && !isJsonOrNothing(operation.response.body))
+            return report(done, KTApiError::fromRequest(operation.response));
+        if (!recipes || recipes->size() == 0) {
             auto nothingNew = std::make_shared<KTApiError>(-1);
             nothingNew->type = KTConfig::errorDomain();
-            report(done, nothingNew);
-            return;
+            return report(done, nothingNew);
         }
         KTCoreDataStack::saveWithBlock(
             [recipes](KTManagedObjectContext &context) {
-                for (const QVariant &recipe : recipes) {
+                for (qsizetype index = 0; index < recipes->size(); ++index) {
+                    const QVariant recipe = recipes->next();
                     if (recipe.typeId() == QMetaType::QVariantMap)
                         KTRecipe::importFromDictionary(recipe.toMap(), context);
                 }
