@@ -424,3 +424,24 @@ TEST_F(DownloadQueue, RequestAndTemporaryFileFollowTheAssetKindAndStayInTheirPla
         KTDefaultContext().deleteObject(hostile);
     }
 }
+
+TEST_F(DownloadQueue, CancelLeavesNothingBehindAndTheNextClassStarts)
+{
+    const Recipes two = recipes(2);
+    server->control(QStringLiteral("rule"), {{QStringLiteral("path"), remotePath(*two[0], QStringLiteral("steps.zip"))},
+                                             {QStringLiteral("throttle"), 20000}});
+    two[0]->downloadClass();
+    two[1]->downloadClass();
+    const Item cancelled = two[0]->classRequest();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled->progress() && cancelled->progress()->fractionCompleted() > 0; }, 10000));
+    two[0]->cancelDownloadClass();
+    EXPECT_EQ(cancelled->status(), KTQueueObject::Paused) << "leaving as the active item pauses it, as the next one takes over";
+    EXPECT_FALSE(two[0]->classRequest());
+    EXPECT_EQ(KTServerDataManager::active(), two[1]->classRequest()) << "the next class package becomes active";
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+    EXPECT_FALSE(two[0]->isDownloaded());
+    EXPECT_TRUE(two[1]->isDownloaded());
+    EXPECT_EQ(KTServerDataManager::queueCount(), 0);
+    EXPECT_TRUE(QDir(KTFileManager::downloadsPath() + QStringLiteral("/partial")).entryList(QDir::Files).isEmpty())
+        << "the cancelled transfer's partial file is gone";
+}
