@@ -53,8 +53,11 @@ KTDataManager *KTDataManager::initialize()
     if (instance)
         return instance;
     instance = new KTDataManager();
-    if (!KTCoreDataStack::setup(storePath()))
+    if (!KTCoreDataStack::setup(storePath())) {
         qCCritical(lcData) << "the object store could not be opened at" << storePath();
+        return instance;
+    }
+    instance->startSearch();
     return instance;
 }
 
@@ -94,6 +97,12 @@ std::shared_ptr<KTSession> KTDataManager::restoreSession(KTUserDefaults &store, 
 
 void KTDataManager::cleanup()
 {
+    // Index updates read the store, so they finish before it goes.
+    if (instance) {
+        KTNotificationCenter::defaultCenter().removeObserver(instance);
+        QMutexLocker locker(&instance->searchLock);
+        instance->search.reset();
+    }
     KTCoreDataStack::cleanUp();
 }
 

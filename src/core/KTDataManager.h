@@ -9,7 +9,10 @@
 #include <optional>
 
 class KTManagedObjectContext;
+class KTRecipe;
+class KTSearchService;
 class KTSession;
+struct KTNotification;
 class KTUserDefaults;
 class KTSecretStore;
 
@@ -19,6 +22,7 @@ class KTDataManager
 {
 public:
     using Completion = std::function<void()>;
+    using KeywordCallback = std::function<void(const QList<std::shared_ptr<KTRecipe>> &)>;
 
     // Settings keys, as stored.
     static const QString kSessionKey;
@@ -72,8 +76,20 @@ public:
     // Converts the folders of the older on-disk layout, on the high-priority global queue.
     static void updateLegacyData(Completion completion);
 
+    // The recipes whose name or text matches every word (by prefix or stemmed form), the one
+    // changed longest ago first. Calls that arrive while a search runs are coalesced: only the
+    // newest text is searched and only its callback is called, on a background queue.
+    static void recipeKeywordSearch(const QString &keywords, KeywordCallback callback);
+    // The index of the catalogue; null when the store could not be opened.
+    static std::shared_ptr<KTSearchService> searchService();
+    // Re-indexes the inserted and updated records of a root-context save and drops the deleted
+    // ones, on the index's own queue; the saver does not wait.
+    void maintainSearchIndexFromManagedObjectDidSave(const KTNotification &notification);
+
 private:
     KTDataManager();
+    void startSearch();
+    static void runKeywordSearch(const QString &keywords);
     static KTDataManager &shared();
     static void storeStringList(const QString &key, const QStringList &uuids);
     static std::shared_ptr<KTSession> restoreSession(KTUserDefaults &store, KTSecretStore &secrets);
@@ -82,4 +98,11 @@ private:
     std::unique_ptr<KTSecretStore> secrets;
     std::shared_ptr<KTSession> sessionRecord;
     QDateTime terms;
+
+    std::shared_ptr<KTSearchService> search;
+    // The in-progress flag and the newest keywords and callback, read and written under one lock.
+    QMutex searchLock;
+    bool searchInProgress = false;
+    QString latestKeywords;
+    KeywordCallback latestCallback;
 };

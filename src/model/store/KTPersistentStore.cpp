@@ -26,6 +26,22 @@ QVariantList idList(const std::vector<KTStoreChange> &changes, KTStoreChange::Ki
     }
     return ids;
 }
+
+// What each deleted record held, in the order of "deleted": observers cannot read it any more.
+QVariantList deletedValues(const std::vector<KTStoreChange> &changes)
+{
+    QVariantList list;
+    for (const auto &change : changes) {
+        if (change.kind != KTStoreChange::Kind::Delete)
+            continue;
+        QVariantMap values;
+        const auto &attributes = change.entity->attributes;
+        for (size_t i = 0; i < attributes.size() && i < change.values->size(); ++i)
+            values.insert(attributes[i].name, (*change.values)[i]);
+        list.append(values);
+    }
+    return list;
+}
 }
 
 std::unique_ptr<KTPersistentStore> KTPersistentStore::open(const QString &path, QString *error)
@@ -70,6 +86,7 @@ KTSaveResult KTPersistentStore::save(std::vector<KTStoreChange> changes, const v
             {{QStringLiteral("inserted"), idList(changes, KTStoreChange::Kind::Insert)},
              {QStringLiteral("updated"), idList(changes, KTStoreChange::Kind::Update)},
              {QStringLiteral("deleted"), idList(changes, KTStoreChange::Kind::Delete)},
+             {QStringLiteral("deletedValues"), deletedValues(changes)},
              {QStringLiteral("origin"), QVariant::fromValue(quintptr(origin))}});
     });
     return result;

@@ -36,7 +36,8 @@ struct KTSaveResult {
 
 // The store file and its root saving context: the only writer, on its own queue. Each save is
 // one transaction; afterwards it posts "NSManagedObjectContextDidSaveNotification" with the
-// object ids under "inserted", "updated" and "deleted" (and the saving context under "origin").
+// object ids under "inserted", "updated" and "deleted" (and the saving context under "origin"),
+// and under "deletedValues" the attribute values each deleted record held, in the same order.
 class KTPersistentStore
 {
 public:
