@@ -74,6 +74,31 @@ TEST_F(Cli, SyncListSignUpAndOrder)
     EXPECT_FALSE(ordered.json.toJson().contains("4242424242424242")) << "card data is never printed";
 }
 
+// The recipes a sync stored are in the index the next process searches.
+TEST_F(Cli, SearchFindsSyncedRecipesByEveryWord)
+{
+    ASSERT_TRUE(server.isRunning()) << server.errorString().toStdString();
+    ASSERT_EQ(cli({QStringLiteral("sync")}).status, 0);
+    const QJsonArray library = cli({QStringLiteral("list"), QStringLiteral("library")}).json.array();
+    ASSERT_FALSE(library.isEmpty());
+    const QJsonObject wanted = library.first().toObject();
+    const QStringList words = wanted.value(QStringLiteral("name")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_FALSE(words.isEmpty());
+
+    const CliRun found = cli(QStringList{QStringLiteral("search")} + words);
+    ASSERT_EQ(found.status, 0) << found.error.toStdString();
+    QStringList uuids;
+    for (const QJsonValue &recipe : found.json.array())
+        uuids.append(recipe.toObject().value(QStringLiteral("uuid")).toString());
+    EXPECT_TRUE(uuids.contains(wanted.value(QStringLiteral("uuid")).toString())) << words.join(QLatin1Char(' ')).toStdString();
+    EXPECT_LT(uuids.size(), library.size()) << "the words narrow the catalogue";
+
+    const CliRun none = cli({QStringLiteral("search"), QStringLiteral("zzqxv"), QStringLiteral("(\"")});
+    ASSERT_EQ(none.status, 0) << none.error.toStdString();
+    EXPECT_TRUE(none.json.isArray());
+    EXPECT_TRUE(none.json.array().isEmpty());
+}
+
 TEST_F(Cli, FailuresAreOneLineAndExitOne)
 {
     const struct {
@@ -86,6 +111,7 @@ TEST_F(Cli, FailuresAreOneLineAndExitOne)
         {{QStringLiteral("order"), QStringLiteral("/nonexistent/order.json")}, "sign in first"},
         {{QStringLiteral("download"), QStringLiteral("no-such-recipe")}, "no recipe \"no-such-recipe\""},
         {{QStringLiteral("sync"), QStringLiteral("--later")}, "usage: savorlane-cli sync"},
+        {{QStringLiteral("search"), QStringLiteral(" ")}, "usage: savorlane-cli search"},
     };
     for (const auto &c : cases) {
         const CliRun run = cli(c.arguments);

@@ -2,11 +2,13 @@
 
 #include "core/KTDataManager.h"
 #include "core/KTGeneralUtilities.h"
+#include "core/KTSearchService.h"
 #include "model/KTRecipe.h"
 #include "server/KTServerDataManager.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
 
 namespace {
 QJsonObject describeRecipe(const KTRecipe &recipe)
@@ -57,6 +59,28 @@ int Cli::list(const QStringList &arguments)
         return fail(QStringLiteral("unknown list \"%1\" (current, previous, library or downloads)").arg(which));
     QJsonArray array;
     for (const auto &recipe : recipes)
+        array.append(describeRecipe(*recipe));
+    return printJson(array);
+}
+
+int Cli::search(const QStringList &arguments)
+{
+    const QString text = arguments.join(QLatin1Char(' '));
+    if (text.trimmed().isEmpty())
+        return fail(QStringLiteral("usage: savorlane-cli search WORDS..."));
+    // A new or damaged index is filled from the store at launch; answer from the finished one.
+    if (const auto service = KTDataManager::searchService())
+        service->waitForUpdates();
+    QMutex lock;
+    std::optional<QList<std::shared_ptr<KTRecipe>>> found;
+    KTDataManager::recipeKeywordSearch(text, [&](const QList<std::shared_ptr<KTRecipe>> &recipes) {
+        QMutexLocker locker(&lock);
+        found = recipes;
+    });
+    if (!waitForIdle() || !found)
+        return fail(QStringLiteral("the search did not finish"));
+    QJsonArray array;
+    for (const auto &recipe : *found)
         array.append(describeRecipe(*recipe));
     return printJson(array);
 }

@@ -23,6 +23,7 @@ int awaitEndpoint(const std::function<void(std::function<void(const std::shared_
 
 int sync(const QStringList &arguments);
 int list(const QStringList &arguments);
+int search(const QStringList &arguments);
 int registerAccount(const QStringList &arguments);
 int login(const QStringList &arguments);
 int logout(const QStringList &arguments);

@@ -23,7 +23,7 @@ const std::map<QString, std::function<int(const QStringList &)>> &commands()
         {QStringLiteral("logout"), Cli::logout},     {QStringLiteral("whoami"), Cli::whoami},
         {QStringLiteral("windows"), Cli::windows},   {QStringLiteral("discount"), Cli::discount},
         {QStringLiteral("order"), Cli::order},       {QStringLiteral("download"), Cli::download},
-        {QStringLiteral("queue"), Cli::queue},
+        {QStringLiteral("queue"), Cli::queue},       {QStringLiteral("search"), Cli::search},
     };
     return table;
 }
@@ -37,6 +37,7 @@ int usage()
                "  download HRID                           download a class and unpack it (progress on stderr)\n"
                "  queue                                   the download queue, as JSON\n"
                "  list current|previous|library|downloads recipes of a list, as JSON\n"
+               "  search WORDS...                         recipes matching every word, oldest change first, as JSON\n"
                "  register EMAIL PASSWORD | login EMAIL PASSWORD | logout | whoami\n"
                "  windows POSTAL_CODE                     delivery windows for a postal code\n"
                "  discount CODE                           look a promotion code up\n"
