@@ -28,10 +28,11 @@ struct IndexKind {
 // blank record of its class.
 IndexKind indexKindOf(const KTEntityDescription *entity)
 {
-    static QMutex lock;
-    static QHash<const KTEntityDescription *, IndexKind> kinds;
-    QMutexLocker locker(&lock);
-    if (const auto found = kinds.constFind(entity); found != kinds.cend())
+    // Never destroyed: an index update that runs on while the process exits still uses them.
+    static auto *lock = new QMutex;
+    static auto *kinds = new QHash<const KTEntityDescription *, IndexKind>;
+    QMutexLocker locker(lock);
+    if (const auto found = kinds->constFind(entity); found != kinds->cend())
         return *found;
     IndexKind kind;
     if (entity && entity->make) {
@@ -39,7 +40,7 @@ IndexKind indexKindOf(const KTEntityDescription *entity)
         if (const auto *record = dynamic_cast<const KTApiObject *>(blank.get()); record && record->isIndexable())
             kind = {true, record->indexObjectType()};
     }
-    kinds.insert(entity, kind);
+    kinds->insert(entity, kind);
     return kind;
 }
 

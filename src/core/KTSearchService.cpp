@@ -45,9 +45,7 @@ QList<KTSearchService *> liveServices;
 // A process that ends without cleanup must not tear CLucene and Qt down under a running update.
 void finishUpdatesAtExit()
 {
-    QMutexLocker locker(&liveLock);
-    for (KTSearchService *service : std::as_const(liveServices))
-        service->waitForUpdates();
+    KTSearchService::waitForEveryUpdate();
 }
 
 class CollectAll : public search::HitCollector
@@ -256,4 +254,11 @@ QStringList KTSearchService::search(const QString &format, const QStringList &ar
         qCWarning(lcData) << "search failed:" << describe(failure);
         return {};
     }
+}
+
+void KTSearchService::waitForEveryUpdate()
+{
+    QMutexLocker locker(&liveLock);
+    for (KTSearchService *service : std::as_const(liveServices))
+        service->waitForUpdates();
 }

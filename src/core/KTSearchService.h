@@ -59,6 +59,9 @@ public:
     void bulkUpdate(UpdateBlock block, Dispatcher finishQueue, KTDispatch::Block finish);
     // Waits until the updates queued so far are committed.
     void waitForUpdates();
+    // Waits for the updates of every live service: a process calls it before it returns from
+    // main(), while everything an update uses still exists.
+    static void waitForEveryUpdate();
 
     // The identifiers of the documents matching the predicate (see KTSearchQuery), ordered by
     // the text of `sortField`, ties and missing values in index order.

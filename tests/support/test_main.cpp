@@ -13,6 +13,8 @@ using TestApplication = QCoreApplication;
 
 #include <gtest/gtest.h>
 
+#include "core/KTSearchService.h"
+
 #include <cstdlib>
 #include <ctime>
 
@@ -43,5 +45,8 @@ int main(int argc, char **argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Index updates still queued finish while the statics they use are alive.
+    KTSearchService::waitForEveryUpdate();
+    return result;
 }
