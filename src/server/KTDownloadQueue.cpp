@@ -182,10 +182,7 @@ void KTServerDataManager::cancelQueueObject(const Item &item)
 {
     if (item->status() != KTQueueObject::Cancelled)
         return item->cancel();
-    DownloadQueue &downloads = *shared().downloads;
-    removeItem(downloads.queue, item);
-    if (QList<Item> *list = _queueForAsset(item->asset()))
-        removeItem(*list, item);
+    takeOut(item);
     shared()._processQueue();
     _sendUpdateNotification(item->asset());
 }
@@ -212,7 +209,8 @@ bool KTServerDataManager::networkActivityIndicatorVisible()
     return shared().downloads->activityIndicatorVisible;
 }
 
-void KTServerDataManager::removeQueueObject(const Item &item)
+// Out of the queue and of its kind's list (the misc list for other kinds).
+void KTServerDataManager::takeOut(const Item &item)
 {
     DownloadQueue &downloads = *shared().downloads;
     removeItem(downloads.queue, item);
@@ -220,6 +218,12 @@ void KTServerDataManager::removeQueueObject(const Item &item)
         removeItem(*list, item);
     else
         removeItem(downloads.misc, item);
+}
+
+void KTServerDataManager::removeQueueObject(const Item &item)
+{
+    DownloadQueue &downloads = *shared().downloads;
+    takeOut(item);
     shared()._processQueue();
     // The next class package becomes active; pausing the finished one, which has no transfer
     // any more, only changes its own status.

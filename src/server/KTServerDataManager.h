@@ -90,6 +90,7 @@ private:
     static KTServerDataManager &shared();
     static QList<Item> *_queueForAsset(int asset);
     static void _sendUpdateNotification(int asset);
+    static void takeOut(const Item &item);
     bool hasDownloads() const { return downloads != nullptr; }
     void createDownloads();
     void restoreQueue();
