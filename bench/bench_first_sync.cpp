@@ -1,8 +1,10 @@
 // The first sync of a large catalogue from the development service, split into its parts:
 // transfer of "recipes/available", JSON parsing, and the import of the parsed recipes. The
 // whole sync (through the server layer) and the import alone run in child processes of their
-// own, each with a fresh store, so that each reports its own peak memory.
-//   bench_first_sync [recipes]   (default 10000)
+// own, each with a fresh store, so that each reports its own peak memory. The two alternate for a
+// number of rounds and the medians are compared, since one child's import time varies by a second.
+// Both are timed to their completion: the search index and the main context's merge follow it.
+//   bench_first_sync [recipes] [rounds]   (defaults 10000 and 5)
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
 #include "model/store/KTCoreDataStack.h"
@@ -27,6 +29,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -72,9 +75,14 @@ int child(const QString &mode)
         KTServerDataManager::initialize();
         clock.start();
         bool done = false;
-        KTServerDataManager::checkForUpdateAndCall([&](const auto &) { done = true; });
+        qint64 atDone = 0;
+        KTServerDataManager::checkForUpdateAndCall([&](const auto &) {
+            done = true;
+            atDone = clock.elapsed();
+        });
         KTDispatch::runMainQueueUntilIdle(std::chrono::minutes(20));
-        std::printf("whole %lld %ld %d\n", static_cast<long long>(clock.elapsed()), peakKb(), done ? 1 : 0);
+        std::printf("whole %lld %ld %d %lld\n", static_cast<long long>(atDone), peakKb(), done ? 1 : 0,
+                    static_cast<long long>(clock.elapsed()));
         return done ? 0 : 1;
     }
     clock.start();
@@ -83,17 +91,27 @@ int child(const QString &mode)
     const QVariantList recipes = QJsonDocument::fromJson(body).toVariant().toList();
     const qint64 parse = clock.restart();
     bool saved = false;
+    qint64 import = 0;
     KTCoreDataStack::saveWithBlock(
         [&recipes](KTManagedObjectContext &context) {
             for (const QVariant &recipe : recipes)
                 KTRecipe::importFromDictionary(recipe.toMap(), context);
         },
-        [&](bool ok, const QString &) { saved = ok; });
+        [&](bool ok, const QString &) {
+            saved = ok;
+            import = clock.elapsed();
+        });
     KTDispatch::runMainQueueUntilIdle(std::chrono::minutes(20));
-    const qint64 import = clock.elapsed();
-    std::printf("parts %lld %lld %lld %lld %ld %d\n", static_cast<long long>(transfer), static_cast<long long>(parse),
-                static_cast<long long>(import), static_cast<long long>(body.size()), peakKb(), saved ? 1 : 0);
+    std::printf("parts %lld %lld %lld %lld %ld %d %lld\n", static_cast<long long>(transfer), static_cast<long long>(parse),
+                static_cast<long long>(import), static_cast<long long>(body.size()), peakKb(), saved ? 1 : 0,
+                static_cast<long long>(clock.elapsed()));
     return saved ? 0 : 1;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 QStringList runChild(const QString &mode, const QString &home)
@@ -102,6 +120,7 @@ QStringList runChild(const QString &mode, const QString &home)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("SAVORLANE_HOME"), home);
     process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode});
     process.waitForFinished(-1);
     return QString::fromLatin1(process.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
@@ -115,6 +134,7 @@ int main(int argc, char **argv)
     if (arguments.value(1) == QLatin1String("--child"))
         return child(arguments.value(2));
     const int count = arguments.size() > 1 ? std::max(1, arguments.value(1).toInt()) : 10000;
+    const int rounds = arguments.size() > 2 ? std::max(1, arguments.value(2).toInt()) : 5;
 
     QTemporaryDir scratch;
     QDir(scratch.path()).mkpath(QStringLiteral("catalogue/catalogue"));
@@ -136,19 +156,30 @@ int main(int argc, char **argv)
     }
     qputenv("SAVORLANE_CA_FILE", SAVORLANE_DEVCERTS "/ca.pem");
 
-    const QStringList parts = runChild(QStringLiteral("parts"), scratch.filePath(QStringLiteral("parts")));
-    const QStringList whole = runChild(QStringLiteral("whole"), scratch.filePath(QStringLiteral("whole")));
+    QList<double> transfers, parses, imports, wholes;
+    QStringList parts, whole;
+    for (int round = 0; round < rounds; ++round) {
+        const QString roundHome = scratch.filePath(QString::number(round));
+        parts = runChild(QStringLiteral("parts"), roundHome + QStringLiteral("/parts"));
+        whole = runChild(QStringLiteral("whole"), roundHome + QStringLiteral("/whole"));
+        if (parts.value(0) != QLatin1String("parts") || whole.value(0) != QLatin1String("whole")
+            || parts.value(6) != QLatin1String("1") || whole.value(3) != QLatin1String("1")) {
+            std::fprintf(stderr, "bench_first_sync: a run failed: %s / %s\n", qPrintable(parts.join(QLatin1Char(' '))),
+                         qPrintable(whole.join(QLatin1Char(' '))));
+            return 1;
+        }
+        transfers.append(parts[1].toDouble());
+        parses.append(parts[2].toDouble());
+        imports.append(parts[3].toDouble());
+        wholes.append(whole[1].toDouble());
+        std::printf("round %d: transfer %s ms, parse %s ms, import %s ms (idle after %s), whole %s ms (idle after %s)\n",
+                    round + 1, qPrintable(parts[1]), qPrintable(parts[2]), qPrintable(parts[3]), qPrintable(parts[7]),
+                    qPrintable(whole[1]), qPrintable(whole[4]));
+    }
     server.terminate();
     server.waitForFinished();
-    if (parts.value(0) != QLatin1String("parts") || whole.value(0) != QLatin1String("whole") || parts.value(6) != QLatin1String("1")
-        || whole.value(3) != QLatin1String("1")) {
-        std::fprintf(stderr, "bench_first_sync: a run failed: %s / %s\n", qPrintable(parts.join(QLatin1Char(' '))),
-                     qPrintable(whole.join(QLatin1Char(' '))));
-        return 1;
-    }
-    const double transfer = parts[1].toDouble(), parse = parts[2].toDouble(), import = parts[3].toDouble();
-    const double wholeMs = whole[1].toDouble();
-    std::printf("recipes %d, answer %.1f MB\n", count, parts[4].toDouble() / 1e6);
+    const double transfer = median(transfers), parse = median(parses), import = median(imports), wholeMs = median(wholes);
+    std::printf("recipes %d, answer %.1f MB, medians of %d rounds\n", count, parts[4].toDouble() / 1e6, rounds);
     std::printf("transfer %.0f ms, JSON parse %.0f ms, import alone %.0f ms (peak %.0f MB)\n", transfer, parse, import,
                 parts[5].toDouble() / 1024);
     std::printf("whole sync through the server layer %.0f ms (peak %.0f MB)\n", wholeMs, whole[2].toDouble() / 1024);

@@ -239,9 +239,10 @@ QVariantMap KTRecipe::indexFields() const
     return fields;
 }
 
-QList<std::shared_ptr<KTRecipe>> KTRecipe::fetch(const QString &format, const QVariantList &arguments, const QString &sortKey)
+QList<std::shared_ptr<KTRecipe>> KTRecipe::fetch(const QString &format, const QVariantList &arguments, const QString &sortKey,
+                                                 int limit)
 {
-    KTFetchRequest request{entityName(), KTPredicate::parse(format, arguments), {{sortKey, true}}, 0};
+    KTFetchRequest request{entityName(), KTPredicate::parse(format, arguments), {{sortKey, true}}, limit};
     return as<KTRecipe>(KTDefaultContext().executeFetch(request));
 }
 
@@ -269,6 +270,12 @@ QList<std::shared_ptr<KTRecipe>> KTRecipe::downloadedRecipes()
 QList<std::shared_ptr<KTRecipe>> KTRecipe::all()
 {
     return fetch(QStringLiteral("%K = 0 AND %K != 0"), {QStringLiteral("isPromo"), QStringLiteral("status")}, QStringLiteral("name"));
+}
+
+bool KTRecipe::libraryIsEmpty()
+{
+    return fetch(QStringLiteral("%K = 0 AND %K != 0"), {QStringLiteral("isPromo"), QStringLiteral("status")}, QStringLiteral("name"), 1)
+        .isEmpty();
 }
 
 std::shared_ptr<KTRecipe> KTRecipe::byId(const QString &hrid)

@@ -58,6 +58,8 @@ public:
     static QList<std::shared_ptr<KTRecipe>> previousWeek();
     static QList<std::shared_ptr<KTRecipe>> downloadedRecipes();
     static QList<std::shared_ptr<KTRecipe>> all();
+    // Whether all() would be empty, without loading the records.
+    static bool libraryIsEmpty();
     static std::shared_ptr<KTRecipe> byId(const QString &hrid);
     // Deletes the recipes that have no uuid, with their folders.
     static void cleanup();
@@ -110,7 +112,8 @@ protected:
 private:
     void replaceSteps(const QVariant &value);
     void replacePantry(const QVariant &value);
-    static QList<std::shared_ptr<KTRecipe>> fetch(const QString &format, const QVariantList &arguments, const QString &sortKey);
+    static QList<std::shared_ptr<KTRecipe>> fetch(const QString &format, const QVariantList &arguments, const QString &sortKey,
+                                                  int limit = 0);
 
     mutable std::optional<QString> folderName;
     // The hrid the record was read with, which names its folder when that is first asked for.

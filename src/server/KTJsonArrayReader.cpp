@@ -1,7 +1,6 @@
 #include "KTJsonArrayReader.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "KTJsonVariant.h"
 
 #include <optional>
 
@@ -107,8 +106,7 @@ void KTJsonArrayReader::parseAhead()
                 return;
         }
         const Range range = ranges[size_t(index)];
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(body.constData() + range.start, range.length));
-        QVariant element = document.isObject() ? QVariant(document.object().toVariantMap()) : QVariant();
+        QVariant element = KTJsonVariant::parseObject(QByteArrayView(body.constData() + range.start, range.length));
         {
             const std::lock_guard guard(lock);
             parsed[size_t(index)] = std::move(element);

@@ -133,7 +133,7 @@ KTServerDataManager::Operation KTServerDataManager::checkForUpdateAndCall(Comple
     const QDateTime started = QDateTime::currentDateTimeUtc();
     const auto last = KTDataManager::lastUpdated();
     std::optional<QVariantMap> filter;
-    if (last && !KTRecipe::all().isEmpty()) {
+    if (last && !KTRecipe::libraryIsEmpty()) {
         filter = QVariantMap{{QStringLiteral("> updated"),
                               QVariantMap{{QStringLiteral("__type__"), QStringLiteral("date")},
                                           // The date text has whole seconds: a change in the same second as the

@@ -1,8 +1,13 @@
 #include "server/KTJsonArrayReader.h"
+#include "server/KTJsonVariant.h"
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QVariantMap>
+
+#include <algorithm>
 
 namespace {
 // Every element the reader gives, as a map's "n", or -1 for an element that is no object.
@@ -15,6 +20,64 @@ QList<int> numbers(KTJsonArrayReader &reader)
     }
     return found;
 }
+
+// Equal values of the same types all the way down: a qlonglong where QJsonDocument gives a
+// double would change what the importer stores.
+bool sameTree(const QVariant &left, const QVariant &right)
+{
+    if (left.isValid() != right.isValid() || left.typeId() != right.typeId())
+        return false;
+    if (left.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap a = left.toMap(), b = right.toMap();
+        return a.keys() == b.keys()
+               && std::all_of(a.keyBegin(), a.keyEnd(), [&](const QString &key) { return sameTree(a[key], b[key]); });
+    }
+    if (left.typeId() == QMetaType::QVariantList) {
+        const QVariantList a = left.toList(), b = right.toList();
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameTree);
+    }
+    return left == right;
+}
+}
+
+TEST(JsonVariant, ParsesAsQJsonDocumentWould)
+{
+    const char *texts[] = {
+        // Well-formed objects.
+        R"({})",
+        R"( {"a" : 1 , "b":[ ] ,"c":{}} )",
+        R"({"int":42,"neg":-7,"zero":0,"negzero":-0,"big":9007199254740993,"huge":123456789012345678901234567890})",
+        R"({"real":1.5,"exp":1e3,"Exp":2E-2,"signed":-0.25e+1})",
+        R"({"t":true,"f":false,"n":null,"list":[1,"two",null,[false],{"x":1}]})",
+        R"({"esc":"q\" b\\ s\/ \b\f\n\r\t","u":"caf\u00e9 \u20AC","pair":"\ud83c\udf73","lone":"\ud800x"})",
+        "{\"utf8\":\"cr\xc3\xa8" "me br\xc3\xbb" "l\xc3\xa9" "e \xe2\x82\xac \xf0\x9f\x8d\xb3\",\"mixed\":\"\xc3\xa9\\n\xc3\xa9\"}",
+        R"({"dup":1,"dup":2})",
+        R"({"":"empty key"})",
+        // QJsonDocument's leniencies, which answers may have relied on.
+        R"({"a":1.,"b":.5,"c":-.5,"d":"\x\'","e":1.0,"f":-0.0,"g":1e18,"h":1e19,"i":-9.3e18,"j":0.1e1})",
+        "{\"tab\":\"a\tb\",\"ctl\":\"\x01\"}",
+        // Malformed ones, and texts that are no object.
+        R"([1,2])", R"("text")", R"(12)", R"()", R"(   )",
+        R"({"a":1,})", R"({"a" 1})", R"({a:1})", R"({"a":01})", R"({"a":.})", R"({"a":-.})", R"({"a":1e})",
+        R"({"a":-})", R"({"a":+1})", R"({"a":1e400})", R"({"a":tru})", R"({"a":nul})", "{\"a\":\"\\\xc3\xa9\"}",
+        R"({"a":"\u12"})", R"({"a":"\u12G4"})", R"({"a":"\u-123"})", R"({"a":"open)", R"({"a":1}})", R"({"a":1} x)",
+        R"({"a":[1,]})", "{\"a\":\"\xc3\"}", "{\"a\":\"\xff\"}", "{\"a\":\"\xed\xa0\x80\"}",
+    };
+    for (const char *text : texts) {
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text));
+        const QVariant expected = document.isObject() ? QVariant(document.object().toVariantMap()) : QVariant();
+        const QVariant parsed = KTJsonVariant::parseObject(QByteArrayView(text));
+        EXPECT_TRUE(sameTree(parsed, expected)) << text << "\n parsed:   " << QJsonDocument::fromVariant(parsed).toJson().constData()
+                                                << "\n expected: " << QJsonDocument::fromVariant(expected).toJson().constData();
+    }
+}
+
+TEST(JsonVariant, DeepNestingFailsInsteadOfOverflowingTheStack)
+{
+    const QByteArray deep = "{\"a\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    EXPECT_FALSE(KTJsonVariant::parseObject(deep).isValid());
+    const QByteArray nested = "{\"a\":" + QByteArray(500, '[') + QByteArray(500, ']') + "}";
+    EXPECT_TRUE(KTJsonVariant::parseObject(nested).isValid());
 }
 
 TEST(JsonArrayReader, SplitsTheTopLevelArrayWhateverItsStringsHold)
