@@ -16,9 +16,6 @@
 #include <algorithm>
 
 namespace {
-// Identifiers per fetch of the recipes a search found, well under SQLite's parameter limit.
-constexpr qsizetype kLookupChunk = 500;
-
 struct IndexKind {
     bool indexable = false;
     QString type;
@@ -92,19 +89,11 @@ void addEveryIndexableRecord(KTSearchUpdate &update)
 // The stored recipes of the identifiers, in their order; identifiers without one drop out.
 QList<std::shared_ptr<KTRecipe>> recipesByUuid(const QStringList &identifiers)
 {
-    QHash<QString, std::shared_ptr<KTRecipe>> byUuid;
-    for (qsizetype at = 0; at < identifiers.size(); at += kLookupChunk) {
-        const QVariantList chunk(identifiers.cbegin() + at, identifiers.cbegin() + std::min(at + kLookupChunk, identifiers.size()));
-        KTFetchRequest request{KTRecipe::entityName(), KTPredicate::parse(QStringLiteral("uuid IN %@"), QVariantList{QVariant(chunk)}), {}, 0};
-        for (const auto &object : KTDataManager::context().executeFetch(request)) {
-            auto recipe = std::static_pointer_cast<KTRecipe>(object);
-            if (const auto uuid = recipe->uuid())
-                byUuid.insert(*uuid, recipe);
-        }
-    }
+    const auto byUuid = KTDataManager::context().storedObjectsByText(KTRecipe::entityName(), QStringLiteral("uuid"), identifiers);
     QList<std::shared_ptr<KTRecipe>> recipes;
+    recipes.reserve(byUuid.size());
     for (const QString &identifier : identifiers) {
-        if (auto recipe = byUuid.value(identifier))
+        if (auto recipe = std::dynamic_pointer_cast<KTRecipe>(byUuid.value(identifier)))
             recipes.append(std::move(recipe));
     }
     return recipes;

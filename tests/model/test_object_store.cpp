@@ -1,6 +1,7 @@
 #include "ModelTestSupport.h"
 
 #include "model/KTChef.h"
+#include "model/KTPantry.h"
 #include "model/KTRecipe.h"
 #include "model/KTTag.h"
 #include "model/store/KTPersistentStore.h"
@@ -147,6 +148,44 @@ TEST_F(ObjectStore, LookUpsByAnyAttributeSeeUnsavedRecords)
     EXPECT_EQ(byName("Renamed"), chef) << "and once stored, in the store";
     context().deleteObject(chef);
     EXPECT_FALSE(byName("Renamed"));
+    ASSERT_TRUE(KTDataManager::save());
+}
+
+TEST_F(ObjectStore, StoredRecordsByTextAreOfTheEntityAndInTheStore)
+{
+    // More texts than one statement takes, a record of another entity sharing the table, one
+    // deleted in the context but not in the store yet, and one never saved.
+    QStringList uuids;
+    for (int n = 0; n < 700; ++n) {
+        uuids.append(QStringLiteral("bt-%1").arg(n));
+        KTRecipe::importFromDictionary({{QStringLiteral("uuid"), uuids.last()}, {QStringLiteral("id"), uuids.last()}}, context());
+    }
+    KTPantry::importFromDictionary(json(R"({"uuid": "bt-pantry", "name": "Salt"})"), context());
+    ASSERT_TRUE(KTDataManager::save());
+    const auto unsaved = KTRecipe::importFromDictionary(json(R"({"uuid": "bt-unsaved", "id": "bt-unsaved"})"), context());
+    const QStringList asked = uuids + QStringList{QStringLiteral("bt-pantry"), QStringLiteral("bt-unknown"), QStringLiteral("bt-unsaved")};
+
+    const auto fresh = KTCoreDataStack::newPrivateContext();
+    fresh->performAndWait([&] {
+        const auto found = fresh->storedObjectsByText(KTRecipe::entityName(), QStringLiteral("uuid"), asked);
+        EXPECT_EQ(found.size(), 700) << "records loaded from the store";
+        EXPECT_EQ(std::dynamic_pointer_cast<KTRecipe>(found.value(QStringLiteral("bt-699")))->hrid(), QStringLiteral("bt-699"));
+    });
+
+    const auto registered = KTRecipe::byId(QStringLiteral("bt-5"));
+    context().deleteObject(KTRecipe::byId(QStringLiteral("bt-6")));
+    const auto found = context().storedObjectsByText(KTRecipe::entityName(), QStringLiteral("uuid"), asked);
+    EXPECT_EQ(found.size(), 699);
+    EXPECT_EQ(found.value(QStringLiteral("bt-5")), registered) << "the context's own record";
+    for (const char *absent : {"bt-6", "bt-pantry", "bt-unknown", "bt-unsaved"})
+        EXPECT_FALSE(found.contains(QString::fromLatin1(absent))) << absent;
+    EXPECT_TRUE(context().storedObjectsByText(QStringLiteral("Nothing"), QStringLiteral("uuid"), asked).isEmpty());
+    EXPECT_TRUE(context().storedObjectsByText(KTRecipe::entityName(), QStringLiteral("nothing"), asked).isEmpty());
+    context().deleteObject(unsaved);
+    for (const QString &uuid : uuids)
+        context().deleteObject(KTRecipe::byId(uuid));
+    context().deleteObject(std::static_pointer_cast<KTManagedObject>(
+        context().fetchFirst(KTPantry::entityName(), QStringLiteral("uuid"), QStringLiteral("bt-pantry"))));
     ASSERT_TRUE(KTDataManager::save());
 }
 

@@ -243,6 +243,34 @@ std::shared_ptr<KTManagedObject> KTManagedObjectContext::objectWithID(const KTOb
     return object;
 }
 
+QHash<QString, std::shared_ptr<KTManagedObject>> KTManagedObjectContext::storedObjectsByText(const QString &entityName,
+                                                                                           const QString &key,
+                                                                                           const QStringList &texts)
+{
+    // Texts per statement, well under SQLite's parameter limit.
+    constexpr qsizetype kChunk = 500;
+    QHash<QString, std::shared_ptr<KTManagedObject>> found;
+    const auto *entity = KTManagedObjectModel::catalogue().entity(entityName);
+    auto *db = reader();
+    if (!entity || !entity->attribute(key) || !db)
+        return found;
+    for (qsizetype at = 0; at < texts.size(); at += kChunk) {
+        const qsizetype count = std::min(kChunk, texts.size() - at);
+        // The attribute's index holds the row too, so only the index is read; records of another
+        // kind in the same table are told apart once loaded.
+        auto statement = db->prepare(QStringLiteral("SELECT id, %1 FROM %2 WHERE %1 IN (%3)")
+                                         .arg(quoted(key), quoted(entity->table), QStringList(count, QStringLiteral("?")).join(QLatin1Char(','))));
+        for (qsizetype i = 0; i < count; ++i)
+            statement.bind(int(i + 1), texts.at(at + i));
+        while (statement.step()) {
+            auto object = objectWithID(KTObjectID{entity, statement.int64(0)});
+            if (object && entity->kinds.contains(object->entity().name))
+                found.insert(statement.text(1), std::move(object));
+        }
+    }
+    return found;
+}
+
 QList<std::shared_ptr<KTManagedObject>> KTManagedObjectContext::executeFetch(const KTFetchRequest &request, QString *error)
 {
     const auto fail = [&](const QString &reason) {

@@ -52,6 +52,11 @@ public:
     std::shared_ptr<KTManagedObject> objectWithID(const KTObjectID &id);
 
     QList<std::shared_ptr<KTManagedObject>> executeFetch(const KTFetchRequest &request, QString *error = nullptr);
+    // The stored records of the entity whose text attribute `key` holds one of `texts`, by that
+    // text. Only identifiers and keys are read for records already registered; unsaved changes
+    // of this context are not looked at.
+    QHash<QString, std::shared_ptr<KTManagedObject>> storedObjectsByText(const QString &entityName, const QString &key,
+                                                                         const QStringList &texts);
     // The first record of the entity whose attribute equals the value (nothing matches nil).
     std::shared_ptr<KTManagedObject> fetchFirst(const QString &entityName, const QString &key, const QVariant &value);
 
