@@ -2,6 +2,7 @@
 
 #include "KTJsonVariant.h"
 
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -17,22 +18,34 @@ qsizetype skipSpace(const QByteArray &text, qsizetype at)
     return at;
 }
 
+// Where the string whose opening quote is at `at` - 1 ends: the index of its closing quote.
+// memchr jumps over the text, which is most of an answer's bytes, in long strides.
+std::optional<qsizetype> stringEnd(const QByteArray &text, qsizetype at)
+{
+    const char *data = text.constData();
+    while (at < text.size()) {
+        const auto *quote = static_cast<const char *>(std::memchr(data + at, '"', size_t(text.size() - at)));
+        if (!quote)
+            return std::nullopt;
+        const auto *escape = static_cast<const char *>(std::memchr(data + at, '\\', size_t(quote - (data + at))));
+        if (!escape)
+            return quote - data;
+        at = escape - data + 2;
+    }
+    return std::nullopt;
+}
+
 // Where the element starting at `at` ends: the index of the "," or "]" that closes it.
 std::optional<qsizetype> elementEnd(const QByteArray &text, qsizetype at)
 {
     int depth = 0;
-    bool inString = false;
     for (; at < text.size(); ++at) {
         const char c = text[at];
-        if (inString) {
-            if (c == '\\')
-                ++at;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
         if (c == '"') {
-            inString = true;
+            const auto end = stringEnd(text, at + 1);
+            if (!end)
+                return std::nullopt;
+            at = *end;
         } else if (c == '{' || c == '[') {
             ++depth;
         } else if (c == '}' || c == ']') {
