@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QMutex>
 #include <QStringList>
 
@@ -105,4 +106,7 @@ private:
     bool searchInProgress = false;
     QString latestKeywords;
     KeywordCallback latestCallback;
+    // Recipes of the shared context that searches found, by uuid: a recipe found again needs no
+    // look-up in the store. Main queue only.
+    QHash<QString, std::weak_ptr<KTRecipe>> foundRecipes;
 };

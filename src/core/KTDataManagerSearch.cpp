@@ -87,13 +87,38 @@ void addEveryIndexableRecord(KTSearchUpdate &update)
 }
 
 // The stored recipes of the identifiers, in their order; identifiers without one drop out.
-QList<std::shared_ptr<KTRecipe>> recipesByUuid(const QStringList &identifiers)
+// Recipes found before are taken from `found` while they are still the shared context's; a
+// save that changes stored records empties it, since a changed uuid would leave an entry stale.
+QList<std::shared_ptr<KTRecipe>> recipesByUuid(const QStringList &identifiers, QHash<QString, std::weak_ptr<KTRecipe>> &found)
 {
-    const auto byUuid = KTDataManager::context().storedObjectsByText(KTRecipe::entityName(), QStringLiteral("uuid"), identifiers);
+    auto &context = KTDataManager::context();
+    const auto current = [&](const std::shared_ptr<KTRecipe> &recipe) {
+        return recipe && !recipe->isDeleted() && recipe->managedObjectContext() == &context;
+    };
+    std::vector<std::shared_ptr<KTRecipe>> inOrder(size_t(identifiers.size()));
+    QStringList unknown;
+    for (qsizetype at = 0; at < identifiers.size(); ++at) {
+        auto recipe = found.value(identifiers.at(at)).lock();
+        if (current(recipe))
+            inOrder[size_t(at)] = std::move(recipe);
+        else
+            unknown.append(identifiers.at(at));
+    }
+    if (!unknown.isEmpty()) {
+        const auto stored = context.storedObjectsByText(KTRecipe::entityName(), QStringLiteral("uuid"), unknown);
+        for (qsizetype at = 0; at < identifiers.size(); ++at) {
+            if (inOrder[size_t(at)])
+                continue;
+            if (auto recipe = std::dynamic_pointer_cast<KTRecipe>(stored.value(identifiers.at(at)))) {
+                found.insert(identifiers.at(at), recipe);
+                inOrder[size_t(at)] = std::move(recipe);
+            }
+        }
+    }
     QList<std::shared_ptr<KTRecipe>> recipes;
-    recipes.reserve(byUuid.size());
-    for (const QString &identifier : identifiers) {
-        if (auto recipe = std::dynamic_pointer_cast<KTRecipe>(byUuid.value(identifier)))
+    recipes.reserve(identifiers.size());
+    for (auto &recipe : inOrder) {
+        if (recipe)
             recipes.append(std::move(recipe));
     }
     return recipes;
@@ -145,6 +170,8 @@ void KTDataManager::maintainSearchIndexFromManagedObjectDidSave(const KTNotifica
     }
     if (additions.isEmpty() && removals.isEmpty())
         return;
+    if (notification.userInfo.value(QStringLiteral("updated")).toList().size() + deleted.size() > 0)
+        KTDispatch::mainAsync([] { shared().foundRecipes.clear(); });
     service->bulkUpdate(
         [additions, removals](KTSearchUpdate &update) {
             for (auto type = removals.cbegin(); type != removals.cend(); ++type) {
@@ -190,7 +217,7 @@ void KTDataManager::runKeywordSearch(const QString &keywords)
             recipeKeywordSearch(latest, std::move(callback));
             return;
         }
-        auto recipes = recipesByUuid(identifiers);
+        auto recipes = recipesByUuid(identifiers, self.foundRecipes);
         self.searchInProgress = false;
         KeywordCallback callback = self.latestCallback;
         locker.unlock();

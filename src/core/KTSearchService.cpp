@@ -143,12 +143,29 @@ void KTSearchService::openOrRebuild()
                 index::IndexReader::unlock(nativeFolder.c_str());
             std::unique_ptr<index::IndexReader> reader(index::IndexReader::open(nativeFolder.c_str()));
             reader->close();
+            prepareForSearch();
             return;
         }
     } catch (CLuceneError &error) {
         qCWarning(lcData) << "the search index at" << indexFolder << "is unreadable, rebuilding it:" << describe(error);
     }
     rebuild();
+    prepareForSearch();
+}
+
+void KTSearchService::prepareForSearch()
+{
+    QMutexLocker locker(&searchLock);
+    const auto index = snapshot();
+    if (!index)
+        return;
+    try {
+        auto *cache = search::FieldCache::DEFAULT();
+        cache->getStrings(index->reader.get(), L"s");
+        cache->getStrings(index->reader.get(), L"id");
+    } catch (CLuceneError &error) {
+        qCWarning(lcData) << "cannot read the search index:" << describe(error);
+    }
 }
 
 void KTSearchService::rebuild()
@@ -187,6 +204,7 @@ void KTSearchService::bulkUpdate(UpdateBlock block, Dispatcher finishQueue, KTDi
             qCWarning(lcData) << "updating the search index failed, rebuilding it:" << describe(error);
             rebuild();
         }
+        prepareForSearch();
         if (finish && finishQueue)
             finishQueue(finish);
     });

@@ -72,6 +72,9 @@ private:
     struct Snapshot;
 
     void openOrRebuild();
+    // Opens the index as it now stands and reads its sort and identifier fields, on the index's
+    // queue, so that the first search after a change does not pay for it.
+    void prepareForSearch();
     void rebuild();
     std::shared_ptr<Snapshot> snapshot();
 

@@ -3,6 +3,7 @@
 #include "core/KTSearchAnalyzer.h"
 #include "core/KTSearchService.h"
 #include "model/KTRecipe.h"
+#include "model/store/KTCoreDataStack.h"
 #include "model/store/KTManagedObjectContext.h"
 #include "platform/KTDispatch.h"
 
@@ -191,6 +192,25 @@ TEST_F(RecipeSearch, SavesKeepTheIndexInStepWithTheStore)
                                    KTDataManager::context());
     saveAndWaitForIndex();
     EXPECT_EQ(search(QStringLiteral("coconut")), QStringList{QStringLiteral("Green Curry")});
+}
+
+TEST_F(RecipeSearch, RecipesFoundBeforeAreAnsweredOnlyAsTheStoreHoldsThemNow)
+{
+    const auto changeInAnotherContext = [](const std::function<void(KTManagedObjectContext &)> &change) {
+        KTCoreDataStack::saveWithBlock(change, {});
+        ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+        KTDataManager::searchService()->waitForUpdates();
+    };
+    ASSERT_EQ(search(QStringLiteral("chicken")), QStringList({QStringLiteral("Chicken Noodle Soup"), QStringLiteral("Grilled Chicken")}));
+    const auto held = KTRecipe::byUuid(QStringLiteral("u-grill"));
+    changeInAnotherContext([](KTManagedObjectContext &context) {
+        context.deleteObject(context.fetchFirst(KTRecipe::entityName(), QStringLiteral("uuid"), QStringLiteral("u-grill")));
+        context.fetchFirst(KTRecipe::entityName(), QStringLiteral("uuid"), QStringLiteral("u-soup"))
+            ->_set(QStringLiteral("uuid"), QStringLiteral("u-soup-2"));
+    });
+    EXPECT_EQ(search(QStringLiteral("chicken")), QStringList{QStringLiteral("Chicken Noodle Soup")})
+        << "neither the deleted recipe, though still held, nor the soup under its old uuid as well as its new one";
+    EXPECT_TRUE(held);
 }
 
 TEST_F(RecipeSearch, OnlyTheNewestOfQuickCallsIsAnswered)

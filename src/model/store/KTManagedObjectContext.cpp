@@ -247,26 +247,25 @@ QHash<QString, std::shared_ptr<KTManagedObject>> KTManagedObjectContext::storedO
                                                                                            const QString &key,
                                                                                            const QStringList &texts)
 {
-    // Texts per statement, well under SQLite's parameter limit.
-    constexpr qsizetype kChunk = 500;
     QHash<QString, std::shared_ptr<KTManagedObject>> found;
     const auto *entity = KTManagedObjectModel::catalogue().entity(entityName);
     auto *db = reader();
     if (!entity || !entity->attribute(key) || !db)
         return found;
-    for (qsizetype at = 0; at < texts.size(); at += kChunk) {
-        const qsizetype count = std::min(kChunk, texts.size() - at);
-        // The attribute's index holds the row too, so only the index is read; records of another
-        // kind in the same table are told apart once loaded.
-        auto statement = db->prepare(QStringLiteral("SELECT id, %1 FROM %2 WHERE %1 IN (%3)")
-                                         .arg(quoted(key), quoted(entity->table), QStringList(count, QStringLiteral("?")).join(QLatin1Char(','))));
-        for (qsizetype i = 0; i < count; ++i)
-            statement.bind(int(i + 1), texts.at(at + i));
+    // The attribute's index holds the row too, so only the index is read; records of another
+    // kind in the same table are told apart once loaded.
+    auto &statement = db->cached(QStringLiteral("SELECT id FROM %2 WHERE %1 = ?").arg(quoted(key), quoted(entity->table)));
+    found.reserve(texts.size());
+    for (const QString &text : texts) {
+        statement.bind(1, text);
         while (statement.step()) {
             auto object = objectWithID(KTObjectID{entity, statement.int64(0)});
-            if (object && entity->kinds.contains(object->entity().name))
-                found.insert(statement.text(1), std::move(object));
+            if (object && entity->kinds.contains(object->entity().name)) {
+                found.insert(text, std::move(object));
+                break;
+            }
         }
+        statement.reset();
     }
     return found;
 }
