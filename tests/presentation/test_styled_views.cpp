@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
@@ -260,6 +261,18 @@ TEST_F(TextFieldScene, TypedKeysAreFormattedAndTheRawEditNeverApplies)
     QGuiApplication::clipboard()->setText(QStringLiteral("1299"));
     QTest::keyClick(scene->window(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(textOf(expiry), QStringLiteral("04/12")) << "a paste is formatted as typing is";
+
+    expiry->setProperty("text", QString());
+    QInputMethodEvent composing(QStringLiteral("1"), {});
+    QCoreApplication::sendEvent(expiry, &composing);
+    EXPECT_EQ(textOf(expiry), QString()) << "text still being composed stays out";
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("12a"));
+    QCoreApplication::sendEvent(expiry, &committed);
+    EXPECT_EQ(textOf(expiry), QString()) << "a commit with a letter is refused whole";
+    committed.setCommitString(QStringLiteral("123"));
+    QCoreApplication::sendEvent(expiry, &committed);
+    EXPECT_EQ(textOf(expiry), QStringLiteral("12/3"));
     scene->save(QStringLiteral("text-fields"));
 }
 
