@@ -6,7 +6,8 @@
 
 // A view whose content comes from the layout file named after its class and the device
 // ("KTProgressTimerView_iphone", "..._ipad"). The layout's root is `view`; the lists it names
-// viewsToMakeBold, viewsToMakeBlack and viewsToMakeBook get those faces.
+// viewsToMakeBold, viewsToMakeBlack and viewsToMakeBook get those faces. The layout loads when
+// the scene that declares the view completes it: it needs the scene's engine.
 class KTBaseView : public QQuickItem
 {
     Q_OBJECT

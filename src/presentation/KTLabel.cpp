@@ -95,9 +95,14 @@ QRectF KTLabel::textRect(const QRectF &rect) const
     return QRectF(rect.x() + left, rect.y() + top, rect.width() - left - right, rect.height() - top - bottom);
 }
 
-void KTLabel::paint(QPainter *painter)
+void KTLabel::drawTextInRect(QPainter *painter, const QRectF &rect)
 {
     painter->setFont(labelFont);
     painter->setPen(textColor);
-    painter->drawText(textRect(boundingRect()), textAlignment | Qt::TextWordWrap, labelText);
+    painter->drawText(textRect(rect), textAlignment | Qt::TextWordWrap, labelText);
+}
+
+void KTLabel::paint(QPainter *painter)
+{
+    drawTextInRect(painter, boundingRect());
 }

@@ -45,6 +45,7 @@ public:
 
     // Where the text goes inside `rect`: the rectangle less the four insets.
     QRectF textRect(const QRectF &rect) const;
+    void drawTextInRect(QPainter *painter, const QRectF &rect);
     void paint(QPainter *painter) override;
 
 signals:

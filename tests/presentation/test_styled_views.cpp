@@ -201,6 +201,21 @@ TEST_P(StyledScene, LayoutFileAndFacesFollowTheDevice)
     const QImage shot = scene.save(QStringLiteral("styled-views"));
     ASSERT_FALSE(shot.isNull()) << scene.pathFor(QStringLiteral("styled-views")).toStdString();
     EXPECT_EQ(shot.size(), GetParam());
+
+    // The label's text starts after its 24-point left inset.
+    auto *label = named<KTLabel>(scene.root(), "insetLabel");
+    ASSERT_TRUE(label);
+    const QRect area = label->mapRectToScene(QRectF(0, 0, label->width(), label->height())).toRect();
+    int inMargin = 0;
+    int inText = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const bool ink = shot.pixelColor(x, y) != QColor(Qt::white);
+            (x < area.left() + 24 ? inMargin : inText) += ink;
+        }
+    }
+    EXPECT_EQ(inMargin, 0);
+    EXPECT_GT(inText, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, StyledScene, ::testing::Values(SceneCapture::phoneSize, SceneCapture::tabletSize),
