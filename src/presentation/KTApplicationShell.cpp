@@ -3,20 +3,18 @@
 #include "KTMainNavController.h"
 #include "KTStoryboard.h"
 #include "app/KTAppDelegate.h"
+#include "platform/KTKeyboard.h"
 #include "platform/KTLogging.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethod>
 #include <QQuickWindow>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QScreen>
 #include <QTextStream>
 
 #include <cstdio>
-
-// The QML module is linked statically into every binary that uses the shell.
-Q_IMPORT_QML_PLUGIN(SavorlanePlugin)
 
 namespace {
 bool hasDisplay()
@@ -63,6 +61,11 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     }
     connect(mainWindow, &QQuickWindow::frameSwapped, this, &KTApplicationShell::firstFrameSwapped,
             Qt::SingleShotConnection);
+
+    // The screens hear of the on-screen keyboard through the platform's keyboard frame.
+    auto *inputMethod = QGuiApplication::inputMethod();
+    connect(inputMethod, &QInputMethod::keyboardRectangleChanged, this,
+            [inputMethod] { KTKeyboard::setFrame(inputMethod->keyboardRectangle()); });
 
     appDelegate = std::make_unique<KTAppDelegate>(*navigation);
     appDelegate->didFinishLaunching();

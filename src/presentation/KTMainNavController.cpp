@@ -69,16 +69,21 @@ bool KTMainNavController::pushScreen(const QString &identifier, bool animated)
 void KTMainNavController::pushViewController(KTBaseViewController *screen, bool animated)
 {
     QPointer<KTBaseViewController> covered = topViewController();
+    screen->loadViewIfNeeded();
     screen->setParent(this);
     screen->setParentItem(this);
     screen->setSize(size());
     stack.append(screen);
     emit stackChanged();
 
+    if (covered)
+        covered->viewWillDisappear(animated);
     screen->viewWillAppear(animated);
     const auto appeared = [screen = QPointer(screen), covered, animated] {
-        if (covered)
+        if (covered) {
             covered->setVisible(false);
+            covered->viewDidDisappear(animated);
+        }
         if (screen)
             screen->viewDidAppear(animated);
     };
@@ -97,13 +102,17 @@ void KTMainNavController::popViewController(bool animated)
     QPointer<KTBaseViewController> leaving = stack.takeLast();
     auto *revealed = topViewController();
     emit stackChanged();
+    if (leaving)
+        leaving->viewWillDisappear(animated);
     if (revealed) {
         revealed->setVisible(true);
         revealed->viewWillAppear(animated);
     }
     const auto gone = [leaving, revealed = QPointer(revealed), animated] {
-        if (leaving)
+        if (leaving) {
+            leaving->viewDidDisappear(animated);
             leaving->deleteLater();
+        }
         if (revealed)
             revealed->viewDidAppear(animated);
     };
@@ -123,6 +132,43 @@ void KTMainNavController::slide(KTBaseViewController *screen, qreal from, qreal 
     animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(animation, &QPropertyAnimation::finished, this, std::move(finished));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool KTMainNavController::shouldAutorotateToInterfaceOrientation(KTInterfaceOrientation orientation) const
+{
+    const auto *top = topViewController();
+    return top ? top->shouldAutorotateToInterfaceOrientation(orientation) : orientation == KTInterfaceOrientation::Portrait;
+}
+
+bool KTMainNavController::shouldAutorotate() const
+{
+    const auto *top = topViewController();
+    return top ? top->shouldAutorotate() : true;
+}
+
+KTInterfaceOrientation KTMainNavController::preferredInterfaceOrientationForPresentation() const
+{
+    const auto *top = topViewController();
+    return top ? top->preferredInterfaceOrientationForPresentation() : KTInterfaceOrientation::Portrait;
+}
+
+KTInterfaceOrientationMask KTMainNavController::supportedInterfaceOrientations() const
+{
+    const auto *top = topViewController();
+    return top ? top->supportedInterfaceOrientations() : KTInterfaceOrientationMask(KTInterfaceOrientation::Portrait);
+}
+
+bool KTMainNavController::prefersStatusBarHidden() const
+{
+    const auto *top = topViewController();
+    return top && top->prefersStatusBarHidden();
+}
+
+KTInterfaceOrientation KTMainNavController::interfaceOrientation() const
+{
+    if (width() <= 0 || height() <= 0)
+        return KTInterfaceOrientation::Unknown;
+    return width() > height() ? KTInterfaceOrientation::LandscapeLeft : KTInterfaceOrientation::Portrait;
 }
 
 void KTMainNavController::pushMainViewController(bool animated)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KTInterfaceOrientation.h"
 #include "app/KTRootNavigation.h"
 
 #include <QPointer>
@@ -34,6 +35,16 @@ public:
     // Builds the screen from its scene and pushes it; false when the scene does not load.
     Q_INVOKABLE bool pushScreen(const QString &identifier, bool animated);
     void popViewController(bool animated);
+
+    // Rotation and the status bar are the visible screen's to decide; with no screen the
+    // stack keeps to portrait with the status bar shown.
+    bool shouldAutorotateToInterfaceOrientation(KTInterfaceOrientation orientation) const;
+    bool shouldAutorotate() const;
+    KTInterfaceOrientation preferredInterfaceOrientationForPresentation() const;
+    KTInterfaceOrientationMask supportedInterfaceOrientations() const;
+    bool prefersStatusBarHidden() const;
+    // The orientation the stack is shown in, from its shape; unknown before it has a size.
+    KTInterfaceOrientation interfaceOrientation() const;
 
     void pushMainViewController(bool animated) override;
     KTMainScreen *mainViewController() const override;

@@ -5,6 +5,10 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QtQml/QQmlExtensionPlugin>
+
+// The QML module is linked statically into every binary that builds scenes.
+Q_IMPORT_QML_PLUGIN(SavorlanePlugin)
 
 QString KTStoryboard::sceneUrl(const QString &identifier)
 {

@@ -1,0 +1,38 @@
+#include "SceneCapture.h"
+
+#include "TestSupport.h"
+#include "platform/KTIdiom.h"
+
+#include <QDir>
+#include <QQmlError>
+#include <QTest>
+
+SceneCapture::SceneCapture(const QUrl &scene, QSize size)
+{
+    KTDeviceIdiom::set(size == tabletSize ? KTIdiom::Tablet : KTIdiom::Phone);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(size);
+    view.setColor(Qt::white);
+    view.setSource(scene);
+    for (const QQmlError &error : view.errors())
+        loadErrors += error.toString() + QLatin1Char('\n');
+    if (!root())
+        return;
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        loadErrors += QStringLiteral("the window was never exposed\n");
+}
+
+QString SceneCapture::pathFor(const QString &name) const
+{
+    const QString device = view.size() == tabletSize ? QStringLiteral("tablet") : QStringLiteral("phone");
+    return QDir(TestSupport::outputDir()).filePath(name + QLatin1Char('-') + device + QStringLiteral(".png"));
+}
+
+QImage SceneCapture::save(const QString &name)
+{
+    const QImage image = view.grabWindow();
+    if (image.isNull() || !image.save(pathFor(name)))
+        return {};
+    return image;
+}
