@@ -1,8 +1,11 @@
 #include "KTApplicationShell.h"
 
+#include "KTAlertView.h"
 #include "KTMainNavController.h"
 #include "KTStoryboard.h"
 #include "app/KTAppDelegate.h"
+#include "ordering/KTPurchaseManager.h"
+#include "platform/KTLocalized.h"
 #include "platform/KTLogging.h"
 
 #include <QCommandLineParser>
@@ -52,6 +55,7 @@ KTApplicationShell::~KTApplicationShell() = default;
 bool KTApplicationShell::launch(KTIdiom idiom)
 {
     KTDeviceIdiom::set(idiom);
+    KTLocalized::installCatalogue();
     const QSize size = KTDeviceIdiom::windowSize(idiom);
     engine.setInitialProperties({{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}});
     engine.load(QUrl(KTStoryboard::sceneUrl(QStringLiteral("KTAppWindow"))));
@@ -64,6 +68,11 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     connect(mainWindow, &QQuickWindow::frameSwapped, this, &KTApplicationShell::firstFrameSwapped,
             Qt::SingleShotConnection);
 
+    KTPurchaseManager::setAlertPresenter([navigation = QPointer(navigation)](const QString &title, const QString &message,
+                                                                            const QString &button) {
+        if (navigation)
+            KTAlertView::show(navigation, title, message, button);
+    });
     appDelegate = std::make_unique<KTAppDelegate>(*navigation);
     appDelegate->didFinishLaunching();
 

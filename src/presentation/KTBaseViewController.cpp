@@ -19,3 +19,7 @@ void KTBaseViewController::viewWillAppear(bool)
 void KTBaseViewController::viewDidAppear(bool)
 {
 }
+
+void KTBaseViewController::viewWillDisappear(bool)
+{
+}

@@ -19,4 +19,5 @@ public:
 
     virtual void viewWillAppear(bool animated);
     virtual void viewDidAppear(bool animated);
+    virtual void viewWillDisappear(bool animated);
 };

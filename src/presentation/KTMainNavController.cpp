@@ -95,6 +95,8 @@ void KTMainNavController::popViewController(bool animated)
     if (stack.size() < 2)
         return;
     QPointer<KTBaseViewController> leaving = stack.takeLast();
+    if (leaving)
+        leaving->viewWillDisappear(animated);
     auto *revealed = topViewController();
     emit stackChanged();
     if (revealed) {
@@ -112,6 +114,12 @@ void KTMainNavController::popViewController(bool animated)
         return;
     }
     slide(leaving, 0, width(), gone);
+}
+
+void KTMainNavController::dismissViewController(KTBaseViewController *screen, bool animated)
+{
+    if (screen && screen == topViewController())
+        popViewController(animated);
 }
 
 void KTMainNavController::slide(KTBaseViewController *screen, qreal from, qreal to, std::function<void()> finished)

@@ -34,6 +34,9 @@ public:
     // Builds the screen from its scene and pushes it; false when the scene does not load.
     Q_INVOKABLE bool pushScreen(const QString &identifier, bool animated);
     void popViewController(bool animated);
+    // Pops `screen` when it is the top one; a second dismissal of the same screen (a double
+    // tap) must not pop the screen beneath it.
+    void dismissViewController(KTBaseViewController *screen, bool animated);
 
     void pushMainViewController(bool animated) override;
     KTMainScreen *mainViewController() const override;
