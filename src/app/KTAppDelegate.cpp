@@ -16,6 +16,21 @@
 namespace {
 KTAppDelegate *sharedDelegate = nullptr;
 KTAppDelegate::ServerHooks serverHooks;
+KTAppDelegate::LoginModalPresenter loginModalPresenter;
+}
+
+void KTAppDelegate::setLoginModalPresenter(LoginModalPresenter presenter)
+{
+    loginModalPresenter = std::move(presenter);
+}
+
+void KTAppDelegate::showLoginModal(LoginCompletion onComplete)
+{
+    if (!loginModalPresenter) {
+        qCWarning(lcApp) << "no login panel to show";
+        return;
+    }
+    loginModalPresenter(std::move(onComplete));
 }
 
 void KTAppDelegate::setServerHooks(ServerHooks hooks)

@@ -29,12 +29,18 @@ public:
         std::function<void(std::function<void(const QString &error)>)> checkForUpdate;
     };
     static void setServerHooks(ServerHooks hooks);
+    // Presents the registration and login panel; its completion reports a successful sign-in.
+    using LoginCompletion = std::function<void(bool success)>;
+    using LoginModalPresenter = std::function<void(LoginCompletion)>;
+    static void setLoginModalPresenter(LoginModalPresenter presenter);
 
     explicit KTAppDelegate(KTRootNavigation &navigation);
     ~KTAppDelegate();
 
     static KTAppDelegate *instance();
     static bool isDev();
+    // Shows the login panel over the root navigation; the completion may be empty.
+    static void showLoginModal(LoginCompletion onComplete);
     void setDev(bool dev) { developer = dev; }
 
     KTRootNavigation &rootViewController() const { return navigation; }

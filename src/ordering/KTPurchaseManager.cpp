@@ -7,10 +7,10 @@
 #include "core/KTDataManager.h"
 #include "core/KTGeneralUtilities.h"
 #include "model/KTProduct.h"
+#include "platform/KTLocalized.h"
 #include "platform/KTNotificationCenter.h"
 #include "server/KTServerDataManager.h"
 
-#include <QCoreApplication>
 #include <QMutex>
 
 const QString KTPurchaseManager::kCartUpdateNotification = QStringLiteral("onCartUpdate");
@@ -19,12 +19,6 @@ const QString KTPurchaseManager::kLineItemAddNotification = QStringLiteral("onLi
 namespace {
 QMutex instanceLock;
 KTPurchaseManager *instance = nullptr;
-
-// A missing key shows the key itself.
-QString localized(const char *key)
-{
-    return QCoreApplication::translate("Savorlane", key);
-}
 }
 
 KTPurchaseManager *KTPurchaseManager::initialize()
@@ -205,7 +199,9 @@ void KTPurchaseManager::checkoutAndDeliverOn(const QDateTime &day, const KTDeliv
         done(!error, error);
         const auto &present = shared().presentAlert;
         if (!error && present)
-            present(localized("CHECKOUT_SUCCESS_TITLE"), localized("CHECKOUT_SUCCESS_MESSAGE"), localized("OK"));
+            present(KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "CHECKOUT_SUCCESS_TITLE")),
+                    KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "CHECKOUT_SUCCESS_MESSAGE")),
+                    KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "OK")));
     });
 }
 

@@ -1,9 +1,12 @@
 #include "KTApplicationShell.h"
 
+#include "KTAlertView.h"
 #include "KTMainNavController.h"
 #include "KTStoryboard.h"
 #include "app/KTAppDelegate.h"
+#include "ordering/KTPurchaseManager.h"
 #include "platform/KTKeyboard.h"
+#include "platform/KTLocalized.h"
 #include "platform/KTLogging.h"
 
 #include <QCommandLineParser>
@@ -50,6 +53,7 @@ KTApplicationShell::~KTApplicationShell() = default;
 bool KTApplicationShell::launch(KTIdiom idiom)
 {
     KTDeviceIdiom::set(idiom);
+    KTLocalized::installCatalogue();
     const QSize size = KTDeviceIdiom::windowSize(idiom);
     engine.setInitialProperties({{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}});
     engine.load(QUrl(KTStoryboard::sceneUrl(QStringLiteral("KTAppWindow"))));
@@ -67,6 +71,11 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     connect(inputMethod, &QInputMethod::keyboardRectangleChanged, this,
             [inputMethod] { KTKeyboard::setFrame(inputMethod->keyboardRectangle()); });
 
+    KTPurchaseManager::setAlertPresenter([navigation = QPointer(navigation)](const QString &title, const QString &message,
+                                                                            const QString &button) {
+        if (navigation)
+            KTAlertView::show(navigation, title, message, button);
+    });
     appDelegate = std::make_unique<KTAppDelegate>(*navigation);
     appDelegate->didFinishLaunching();
 

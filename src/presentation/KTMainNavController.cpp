@@ -123,6 +123,12 @@ void KTMainNavController::popViewController(bool animated)
     slide(leaving, 0, width(), gone);
 }
 
+void KTMainNavController::dismissViewController(KTBaseViewController *screen, bool animated)
+{
+    if (screen && screen == topViewController())
+        popViewController(animated);
+}
+
 void KTMainNavController::slide(KTBaseViewController *screen, qreal from, qreal to, std::function<void()> finished)
 {
     auto *animation = new QPropertyAnimation(screen, "x", screen);

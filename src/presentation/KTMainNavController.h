@@ -35,6 +35,9 @@ public:
     // Builds the screen from its scene and pushes it; false when the scene does not load.
     Q_INVOKABLE bool pushScreen(const QString &identifier, bool animated);
     void popViewController(bool animated);
+    // Pops `screen` when it is the top one; a second dismissal of the same screen (a double
+    // tap) must not pop the screen beneath it.
+    void dismissViewController(KTBaseViewController *screen, bool animated);
 
     // Rotation and the status bar are the visible screen's to decide; with no screen the
     // stack keeps to portrait with the status bar shown.

@@ -2,28 +2,15 @@
 
 #include "account/KTSession.h"
 #include "core/KTDataManager.h"
-#include "platform/KTConfig.h"
 #include "platform/KTDispatch.h"
+#include "platform/KTNetwork.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QUrlQuery>
 
 namespace {
 const QByteArray kJsonContentType = QByteArrayLiteral("application/json; charset=utf-8");
-
-QSslConfiguration tlsConfiguration()
-{
-    // Verification stays on; a development authority is added to the trusted ones, never
-    // used to switch checking off.
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    const QString extra = KTConfig::caFile();
-    if (!extra.isEmpty())
-        configuration.setCaCertificates(configuration.caCertificates() + QSslCertificate::fromPath(extra));
-    return configuration;
-}
 }
 
 KTApiClient::KTApiClient(QUrl baseAddress, QString apiKey, QObject *parent)
@@ -72,7 +59,7 @@ std::shared_ptr<KTApiOperation> KTApiClient::submit(const QString &path, const Q
     }
     pending.request = QNetworkRequest(url);
     pending.request.setTransferTimeout(kTimeoutMs);
-    pending.request.setSslConfiguration(tlsConfiguration());
+    pending.request.setSslConfiguration(KTNetwork::tlsConfiguration());
     pending.request.setRawHeader("Accept", "application/json");
     if (!pending.body.isEmpty())
         pending.request.setHeader(QNetworkRequest::ContentTypeHeader, kJsonContentType);

@@ -27,7 +27,7 @@ constexpr std::string_view mountPoint = "/content/";
 
 std::string contentType(const fs::path &file)
 {
-    static const std::array<std::pair<std::string_view, const char *>, 12> types{{
+    static const std::array<std::pair<std::string_view, const char *>, 13> types{{
         {".jpg", "image/jpeg"},
         {".jpeg", "image/jpeg"},
         {".png", "image/png"},
@@ -40,6 +40,7 @@ std::string contentType(const fs::path &file)
         {".ts", "video/mp2t"},
         {".json", "application/json"},
         {".txt", "text/plain"},
+        {".html", "text/html; charset=utf-8"},
     }};
     const std::string extension = file.extension().string();
     for (const auto &[known, type] : types) {

@@ -8,8 +8,9 @@ namespace devserver {
 namespace {
 // Enough for any test; a long interactive session must not grow without bound.
 constexpr std::size_t logCapacity = 10000;
-// The request headers worth checking in tests: the session, the key and resumption.
-const char *const loggedHeaders[] = {"MC-Session", "KT-Key", "Range", "If-Range"};
+// The request headers worth checking in tests: the session, the key, resumption and the
+// answer types asked for.
+const char *const loggedHeaders[] = {"MC-Session", "KT-Key", "Range", "If-Range", "Accept"};
 
 ApiError stoppingError()
 {

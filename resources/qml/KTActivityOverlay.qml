@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+
+// A spinner and a line of text over one view; it keeps presses from reaching the view.
+Popup {
+    id: overlay
+    property string text
+    property bool dimmed: false
+    property bool animatedExit: true
+
+    x: 0
+    y: 0
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    padding: 0
+    closePolicy: Popup.NoAutoClose
+    background: Rectangle {
+        color: overlay.dimmed ? "#80000000" : "transparent"
+    }
+    exit: overlay.animatedExit ? overlay.fadeOut : null
+
+    property Transition fadeOut: Transition {
+        NumberAnimation { property: "opacity"; to: 0; duration: 250 }
+    }
+
+    contentItem: Item {
+        Rectangle {
+            anchors.centerIn: parent
+            width: Math.max(120, label.implicitWidth + 32)
+            height: 110
+            radius: 10
+            color: "#d9000000"
+
+            Column {
+                anchors.centerIn: parent
+                spacing: 10
+
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    running: true
+                    palette.dark: "white"
+                }
+                Text {
+                    id: label
+                    objectName: "overlayText"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: overlay.text
+                    color: "white"
+                    font.family: "Inter"
+                    font.pixelSize: 14
+                }
+            }
+        }
+    }
+}

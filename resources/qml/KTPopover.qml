@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+
+// The frame of a popover: below the view that opened it, closed by a press outside.
+Popup {
+    id: popover
+    property bool animatedExit: true
+
+    y: parent ? parent.height : 0
+    padding: 0
+    // Kept inside the window, however close to its edge the opening view is.
+    margins: 8
+    modal: true
+    dim: false
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    background: Rectangle {
+        radius: 8
+        color: "white"
+        border.color: "#c2c2c2"
+    }
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 }
+    }
+    exit: popover.animatedExit ? popover.fadeOut : null
+
+    property Transition fadeOut: Transition {
+        NumberAnimation { property: "opacity"; to: 0; duration: 200 }
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "KTBaseViewController.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QAudioOutput;
+class QMediaPlayer;
+
+// The promotional video that shows how the service works: played from its start each time
+// the screen appears, stopped and released when it goes.
+class KTHowItWorksViewController : public KTBaseViewController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // The scene's video item (a VideoOutput) that places the video.
+    Q_PROPERTY(QObject *videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
+    Q_PROPERTY(QString titleText READ titleText CONSTANT)
+
+public:
+    static const QString kVideoResource;
+    static const QString kVideoType;
+
+    explicit KTHowItWorksViewController(QQuickItem *parent = nullptr);
+    ~KTHowItWorksViewController() override;
+
+    QObject *videoOutput() const { return output; }
+    void setVideoOutput(QObject *item);
+    QString titleText() const;
+    // The bundled video, "SavorlanePromoVideo" of type "mp4".
+    static QUrl videoUrl();
+    // The player while the screen is visible, else null.
+    QMediaPlayer *player() const { return moviePlayer.get(); }
+
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+signals:
+    void videoOutputChanged();
+
+private:
+    void releasePlayer();
+
+    QPointer<QObject> output;
+    std::unique_ptr<QAudioOutput> audio;
+    std::unique_ptr<QMediaPlayer> moviePlayer;
+};

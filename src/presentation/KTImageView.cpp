@@ -1,0 +1,69 @@
+#include "KTImageView.h"
+
+#include "platform/KTDispatch.h"
+#include "platform/KTNetwork.h"
+#include "server/KTImageCache.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+
+KTImageView::KTImageView(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+}
+
+KTImageView::~KTImageView() = default;
+
+void KTImageView::setImage(const QImage &image)
+{
+    picture = image;
+    update();
+}
+
+void KTImageView::setImageWithURL(const QUrl &url, std::function<void()> onComplete)
+{
+    if (loading)
+        loading->abort();
+    QPointer<KTImageView> self(this);
+    const auto success = [self, onComplete = std::move(onComplete)](const QImage &image) {
+        if (self)
+            self->setImage(image);
+        if (onComplete)
+            onComplete();
+    };
+    const QImage cached = KTImageCache::shared().image(url);
+    if (!cached.isNull()) {
+        success(cached);
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "image/*");
+    request.setSslConfiguration(KTNetwork::tlsConfiguration());
+    // The reply, not the view, carries the handler: a view released meanwhile is only held
+    // weakly, and its caller still hears of the success.
+    QNetworkReply *reply = KTNetwork::shared().get(request);
+    loading = reply;
+    KTDispatch::beginOutsideWork();
+    connect(reply, &QNetworkReply::finished, reply, [reply, url, success] {
+        reply->deleteLater();
+        KTDispatch::endOutsideWork();
+        if (reply->error() != QNetworkReply::NoError)
+            return;
+        const QImage image = QImage::fromData(reply->readAll());
+        if (image.isNull())
+            return;
+        KTImageCache::shared().insert(url, image);
+        success(image);
+    });
+}
+
+void KTImageView::paint(QPainter *painter)
+{
+    if (picture.isNull())
+        return;
+    const QSizeF fitted = QSizeF(picture.size()).scaled(size(), Qt::KeepAspectRatio);
+    const QRectF target((width() - fitted.width()) / 2, (height() - fitted.height()) / 2, fitted.width(), fitted.height());
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(target, picture);
+}

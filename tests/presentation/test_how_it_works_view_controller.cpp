@@ -1,0 +1,48 @@
+// The promotional video: loaded and playing from its start whenever the screen appears,
+// stopped and released when it goes. Checked through the player; video renders black offscreen.
+#include "SceneWindow.h"
+
+#include "KTHowItWorksViewController.h"
+#include "KTMainNavController.h"
+
+#include <gtest/gtest.h>
+
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+bool isLoaded(QMediaPlayer::MediaStatus status)
+{
+    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia
+        || status == QMediaPlayer::BufferingMedia;
+}
+}
+
+TEST(HowItWorksScreen, PlaysFromTheStartOnEveryAppearanceAndStopsWhenItGoes)
+{
+    SceneWindow scenes;
+    auto *navigation = scenes.navigation();
+    ASSERT_TRUE(navigation);
+    for (int appearance = 0; appearance < 2; ++appearance) {
+        SCOPED_TRACE(appearance);
+        auto *screen = qobject_cast<KTHowItWorksViewController *>(scenes.push(QStringLiteral("KTHowItWorksViewController")));
+        ASSERT_TRUE(screen);
+        QPointer<QMediaPlayer> player = screen->player();
+        ASSERT_TRUE(player);
+        EXPECT_EQ(player->source(), QUrl(QStringLiteral("qrc:/video/SavorlanePromoVideo.mp4")));
+        EXPECT_EQ(player->videoOutput(), screen->videoOutput());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return isLoaded(player->mediaStatus()); }, 10000))
+            << "media status " << player->mediaStatus() << ": " << player->errorString().toStdString();
+        EXPECT_EQ(player->playbackState(), QMediaPlayer::PlayingState);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player->position() > 200; }, 5000)) << "the video advances";
+        EXPECT_LT(player->position(), 2500) << "each appearance starts from the beginning";
+
+        QSignalSpy states(player.data(), &QMediaPlayer::playbackStateChanged);
+        navigation->popViewController(false);
+        ASSERT_FALSE(states.isEmpty());
+        EXPECT_EQ(states.first().first().value<QMediaPlayer::PlaybackState>(), QMediaPlayer::StoppedState);
+        EXPECT_TRUE(player.isNull()) << "the player is released when the screen goes";
+    }
+}

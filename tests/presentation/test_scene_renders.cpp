@@ -1,0 +1,53 @@
+// Every scene of the presentation screens at the phone and the tablet size, saved as
+// <scene>-<idiom>.png in the test output folder.
+#include "SceneWindow.h"
+
+#include "KTPopoverController.h"
+#include "KTMainNavController.h"
+#include "KTWebViewController.h"
+#include "core/KTDataManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickWindow>
+#include <QTest>
+
+TEST(SceneRenders, EachSceneDrawsAtBothSizes)
+{
+    KTDataManager::initialize();
+    const struct {
+        const char *idiom;
+        QSize size;
+    } sizes[] = {{"phone", SceneWindow::kPhone}, {"tablet", SceneWindow::kTablet}};
+    const struct {
+        const char *scene;
+        bool popover;
+    } scenes[] = {
+        {"KTSettingsViewController", true},
+        {"KTWebViewController", false},
+        {"KTTermsViewController", false},
+        {"KTHowItWorksViewController", false},
+    };
+    for (const auto &size : sizes) {
+        for (const auto &scene : scenes) {
+            const QString name = QLatin1String(scene.scene);
+            SCOPED_TRACE(name.toStdString() + " " + size.idiom);
+            SceneWindow window(size.size);
+            ASSERT_TRUE(window.navigation());
+            if (scene.popover) {
+                auto *popover = KTPopoverController::present(name, window.navigation()->topViewController(), QSizeF(280, 56));
+                ASSERT_TRUE(popover);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return popover->isOpen(); }, 2000));
+                QTest::qWait(300);
+            } else {
+                auto *screen = window.push(name);
+                ASSERT_TRUE(screen);
+                if (auto *web = qobject_cast<KTWebViewController *>(screen))
+                    web->setTitle(QStringLiteral("Terms and Conditions"));
+            }
+            const QImage shot = window.saveShot(name + QLatin1Char('-') + QLatin1String(size.idiom));
+            EXPECT_EQ(shot.size(), size.size);
+            EXPECT_GT(pixelsUnlikeTheCorner(shot), 500) << "the scene drew its content";
+        }
+    }
+}

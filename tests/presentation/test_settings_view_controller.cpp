@@ -1,0 +1,115 @@
+// The settings popover: its button reads LOGIN or LOGOUT by the session, and logs out through
+// the development service under an overlay.
+#include "RemoteScreenTest.h"
+
+#include "KTActivityOverlay.h"
+#include "KTMainNavController.h"
+#include "KTPopoverController.h"
+#include "KTSettingsViewController.h"
+#include "app/KTAppDelegate.h"
+
+#include <QPointer>
+#include <QTest>
+
+namespace {
+class SettingsPopover : public RemoteScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        RemoteScreenTest::SetUp();
+        KTAppDelegate::setLoginModalPresenter([this](KTAppDelegate::LoginCompletion done) {
+            loginModals.append(bool(done));
+        });
+    }
+    void TearDown() override { KTAppDelegate::setLoginModalPresenter(nullptr); }
+
+    static void logIn()
+    {
+        std::shared_ptr<KTApiError> failure;
+        KTServerDataManager::login(QStringLiteral("fb-test-token-1"), [&](const auto &error) { failure = error; });
+        ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+        ASSERT_EQ(failure, nullptr);
+        ASSERT_TRUE(KTDataManager::isLoggedIn());
+    }
+
+    KTSettingsViewController *open()
+    {
+        popover = KTPopoverController::present(QStringLiteral("KTSettingsViewController"),
+                                               scenes.navigation()->topViewController(), QSizeF(280, 56));
+        if (!popover || !QTest::qWaitFor([&] { return popover->isOpen(); }, 2000))
+            return nullptr;
+        return qobject_cast<KTSettingsViewController *>(popover->content());
+    }
+
+    SceneWindow scenes;
+    QPointer<KTPopoverController> popover;
+    QList<bool> loginModals;  // whether each request for the login panel came with a completion
+};
+}
+
+TEST_F(SettingsPopover, TheButtonReadsLogOutOnlyWhileLoggedIn)
+{
+    auto *loggedOut = open();
+    ASSERT_TRUE(loggedOut);
+    EXPECT_EQ(loggedOut->loginButtonTitle(), QStringLiteral("Log In"));
+    popover->dismiss(false);
+
+    logIn();
+    auto *loggedIn = open();
+    ASSERT_TRUE(loggedIn);
+    EXPECT_EQ(loggedIn->loginButtonTitle(), QStringLiteral("Log Out"));
+    EXPECT_EQ(findItem(loggedIn, QStringLiteral("loginButtonLabel"))->property("text").toString(), QStringLiteral("Log Out"));
+}
+
+TEST_F(SettingsPopover, LogoutUnderAnOverlayThenTheButtonReadsLogIn)
+{
+    logIn();
+    QPointer<KTSettingsViewController> settings = open();
+    ASSERT_TRUE(settings);
+    QStringList titles;
+    QObject::connect(settings, &KTSettingsViewController::loginButtonTitleChanged, [&] { titles.append(settings->loginButtonTitle()); });
+
+    ASSERT_TRUE(scenes.click(nullptr, QStringLiteral("loginButton")));
+    QPointer<KTActivityOverlay> overlay = KTActivityOverlay::overlayOver(settings);
+    ASSERT_TRUE(overlay) << "the overlay shows while the service answers";
+    EXPECT_EQ(overlay->text(), QStringLiteral("Authenticating"));
+    EXPECT_EQ(overlay->background(), KTActivityOverlay::Background::Clear);
+
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+    EXPECT_FALSE(KTDataManager::isLoggedIn());
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Log In")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull() && overlay.isNull(); }, 3000))
+        << "the popover closes and the overlay goes";
+    EXPECT_TRUE(loginModals.isEmpty());
+}
+
+TEST_F(SettingsPopover, AFailedLogoutLeavesThePopoverAndItsTitle)
+{
+    logIn();
+    server->control(QStringLiteral("rule"), {{QStringLiteral("path"), QStringLiteral("/api/logout")},
+                                             {QStringLiteral("fail"), 1}, {QStringLiteral("status"), 500}});
+    auto *settings = open();
+    ASSERT_TRUE(settings);
+    settings->_onLoginPress();
+    QPointer<KTActivityOverlay> overlay = KTActivityOverlay::overlayOver(settings);
+    ASSERT_TRUE(overlay);
+
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay.isNull(); }, 3000)) << "the overlay goes either way";
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->isOpen());
+    EXPECT_EQ(settings->loginButtonTitle(), QStringLiteral("Log Out"));
+    EXPECT_TRUE(KTDataManager::isLoggedIn());
+}
+
+TEST_F(SettingsPopover, LoggedOutThePressClosesThePopoverAndOffersTheLoginPanel)
+{
+    auto *settings = open();
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(scenes.click(nullptr, QStringLiteral("loginButton")));
+    EXPECT_EQ(KTActivityOverlay::overlayOver(settings), nullptr) << "nothing is sent, so nothing waits";
+    EXPECT_EQ(loginModals, QList<bool>{false}) << "the login panel is asked for once, without a completion";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 3000));
+    EXPECT_TRUE(server->requests().isEmpty());
+}
