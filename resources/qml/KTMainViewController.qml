@@ -33,5 +33,43 @@ KTMainViewController {
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
         }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+
+            Repeater {
+                model: [
+                    { name: "howItWorksButton", label: "How it works" },
+                    { name: "termsButton", label: "Terms" },
+                    { name: "settingsButton", label: "Settings" }
+                ]
+                delegate: Rectangle {
+                    objectName: modelData.name
+                    width: label.implicitWidth + 20
+                    height: 32
+                    radius: 4
+                    border.color: "#3181da"
+
+                    Text {
+                        id: label
+                        anchors.centerIn: parent
+                        text: modelData.label
+                        color: "#3181da"
+                        font.family: "Inter"
+                        font.pixelSize: 13
+                    }
+                    TapHandler {
+                        onTapped: {
+                            if (index === 0)
+                                root._onHowItWorksPress()
+                            else if (index === 1)
+                                root._onTermsPress()
+                            else
+                                root._onSettingsPress(parent)
+                        }
+                    }
+                }
+            }
+        }
     }
 }

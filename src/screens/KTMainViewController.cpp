@@ -1,5 +1,7 @@
 #include "KTMainViewController.h"
 
+#include "KTMainNavController.h"
+#include "KTPopoverController.h"
 #include "core/KTDataManager.h"
 
 #include <QLocale>
@@ -20,4 +22,21 @@ void KTMainViewController::reload()
         return;
     refreshed = text;
     emit refreshedTextChanged();
+}
+
+void KTMainViewController::_onHowItWorksPress()
+{
+    if (auto *navigation = navigationController())
+        navigation->pushScreen(QStringLiteral("KTHowItWorksViewController"), true);
+}
+
+void KTMainViewController::_onTermsPress()
+{
+    if (auto *navigation = navigationController())
+        navigation->pushScreen(QStringLiteral("KTTermsViewController"), true);
+}
+
+void KTMainViewController::_onSettingsPress(QQuickItem *button)
+{
+    KTPopoverController::present(QStringLiteral("KTSettingsViewController"), button, QSizeF(280, 56));
 }

@@ -3,8 +3,8 @@
 #include "KTBaseViewController.h"
 #include "app/KTRootNavigation.h"
 
-// The main screen. Until the catalogue screens arrive it greets the user and says when the
-// catalogue was last refreshed.
+// The main screen. Until the catalogue screens arrive it greets the user, says when the
+// catalogue was last refreshed and opens the screens that exist so far.
 class KTMainViewController : public KTBaseViewController, public KTMainScreen
 {
     Q_OBJECT
@@ -16,6 +16,10 @@ public:
 
     QString refreshedText() const { return refreshed; }
     void reload() override;
+
+    Q_INVOKABLE void _onHowItWorksPress();
+    Q_INVOKABLE void _onTermsPress();
+    Q_INVOKABLE void _onSettingsPress(QQuickItem *button);
 
 signals:
     void refreshedTextChanged();
