@@ -62,14 +62,3 @@ QImage SceneWindow::saveShot(const QString &name)
     shot.save(QDir(TestSupport::outputDir()).filePath(name + QStringLiteral(".png")));
     return shot;
 }
-
-int pixelsUnlikeTheCorner(const QImage &image)
-{
-    const QRgb background = image.pixel(0, 0);
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) != background;
-    }
-    return count;
-}

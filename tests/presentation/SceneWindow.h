@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SceneCapture.h"
+
 #include <QImage>
 #include <QPointF>
 #include <QQmlApplicationEngine>
@@ -39,6 +41,3 @@ private:
 
 // The first visible item named `objectName` among the items under `root`, depth first.
 QQuickItem *findItem(QQuickItem *root, const QString &objectName);
-
-// Pixels that differ from the top-left one: whether a scene drew more than a background.
-int pixelsUnlikeTheCorner(const QImage &image);

@@ -5,6 +5,7 @@
 #include "platform/KTAppPaths.h"
 #include "platform/KTDispatch.h"
 
+#include "SceneCapture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,6 @@ namespace {
 QString shotPath(const QString &name)
 {
     return QDir(TestSupport::outputDir()).filePath(name + QStringLiteral(".png"));
-}
-
-int pixelsUnlikeTheCorner(const QImage &image)
-{
-    const QRgb background = image.pixel(0, 0);
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) != background;
-    }
-    return count;
 }
 
 // Analytics sessions opened so far: the trace of the application becoming active.

@@ -36,3 +36,14 @@ QImage SceneCapture::save(const QString &name)
         return {};
     return image;
 }
+
+int pixelsUnlikeTheCorner(const QImage &image)
+{
+    const QRgb background = image.pixel(0, 0);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) != background;
+    }
+    return count;
+}

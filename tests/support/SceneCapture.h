@@ -33,3 +33,6 @@ private:
     QQuickView view;
     QString loadErrors;
 };
+
+// Pixels that differ from the top-left one: whether a scene drew more than a background.
+int pixelsUnlikeTheCorner(const QImage &image);
