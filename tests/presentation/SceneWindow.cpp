@@ -11,9 +11,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(SavorlanePlugin)
 
 SceneWindow::SceneWindow(QSize size)
 {
