@@ -20,23 +20,23 @@ KTApiClient::KTApiClient(QUrl baseAddress, QString apiKey, QObject *parent)
 {
 }
 
-std::shared_ptr<KTApiOperation> KTApiClient::callUnparsed(const QString &path, const QVariantMap &params,
-                                                          const std::optional<QVariantMap> &data, Success success,
-                                                          Failure failure)
+std::shared_ptr<KTApiOperation> KTApiClient::callStreamed(const QString &path, const QVariantMap &params,
+                                                          const std::optional<QVariantMap> &data,
+                                                          BytesReceived received, Success success, Failure failure)
 {
-    return submit(path, params, data, false, false, std::move(success), std::move(failure));
+    return submit(path, params, data, false, std::move(received), std::move(success), std::move(failure));
 }
 
 std::shared_ptr<KTApiOperation> KTApiClient::call(const QString &path, const QVariantMap &params,
                                                   const std::optional<QVariantMap> &data, bool files,
                                                   Success success, Failure failure)
 {
-    return submit(path, params, data, files, true, std::move(success), std::move(failure));
+    return submit(path, params, data, files, {}, std::move(success), std::move(failure));
 }
 
 std::shared_ptr<KTApiOperation> KTApiClient::submit(const QString &path, const QVariantMap &params,
-                                                    const std::optional<QVariantMap> &data, bool files, bool parse,
-                                                    Success success, Failure failure)
+                                                    const std::optional<QVariantMap> &data, bool files,
+                                                    BytesReceived received, Success success, Failure failure)
 {
     QUrl url = base;
     url.setPath(base.path(QUrl::FullyEncoded) + path, QUrl::TolerantMode);
@@ -44,7 +44,8 @@ std::shared_ptr<KTApiOperation> KTApiClient::submit(const QString &path, const Q
     pending.operation = std::make_shared<KTApiOperation>();
     pending.success = std::move(success);
     pending.failure = std::move(failure);
-    pending.parse = parse;
+    pending.parse = !received;
+    pending.received = std::move(received);
     if (data || files) {
         pending.verb = params.value(QStringLiteral("method")).toString() == QLatin1String("PUT") ? "PUT" : "POST";
         pending.body = QJsonDocument::fromVariant(data.value_or(QVariantMap())).toJson(QJsonDocument::Compact);
@@ -91,6 +92,14 @@ void KTApiClient::startNext()
         waiting.pop_front();
         ++running;
         QNetworkReply *reply = network.sendCustomRequest(pending.request, pending.verb, pending.body);
+        if (pending.received) {
+            connect(reply, &QNetworkReply::readyRead, this,
+                    [reply, operation = pending.operation, received = pending.received] {
+                const QByteArray bytes = reply->readAll();
+                operation->response.body += bytes;
+                received(bytes);
+            });
+        }
         connect(reply, &QNetworkReply::finished, this, [this, reply, pending = std::move(pending)] {
             finish(reply, pending);
         });
@@ -128,7 +137,11 @@ void KTApiClient::finish(QNetworkReply *reply, const Pending &pending)
     --running;
     KTApiResponse &response = pending.operation->response;
     response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.body = reply->readAll();
+    // A streamed call has had its body so far already.
+    const QByteArray rest = reply->readAll();
+    response.body += rest;
+    if (pending.received && !rest.isEmpty())
+        pending.received(rest);
     response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     response.sessionHeader = reply->rawHeader("MC-Session");
     // An HTTP error status still carries an answer; only a missing answer is a transport failure.

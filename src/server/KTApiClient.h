@@ -40,12 +40,14 @@ public:
     std::shared_ptr<KTApiOperation> call(const QString &path, const QVariantMap &params,
                                          const std::optional<QVariantMap> &data, bool files,
                                          Success success, Failure failure);
-    // The same, but `success` gets no JSON: the caller parses `operation.response.body` itself,
-    // off the main thread, when the answer can be large. Status, content type and transport
-    // still decide between success and failure.
-    std::shared_ptr<KTApiOperation> callUnparsed(const QString &path, const QVariantMap &params,
-                                                 const std::optional<QVariantMap> &data, Success success,
-                                                 Failure failure);
+    // The same, but `success` gets no JSON: `received` is handed the body's bytes as they
+    // arrive (on the main thread, before the answer is classified), so that the caller can
+    // parse a large answer during its transfer. Status, content type and transport still
+    // decide between success and failure; `operation.response.body` holds the whole body.
+    using BytesReceived = std::function<void(QByteArrayView bytes)>;
+    std::shared_ptr<KTApiOperation> callStreamed(const QString &path, const QVariantMap &params,
+                                                 const std::optional<QVariantMap> &data, BytesReceived received,
+                                                 Success success, Failure failure);
 
     int inFlight() const { return running; }
     // Whether a 2xx answer with this body and content type is a success, and its JSON.
@@ -61,12 +63,13 @@ private:
         std::shared_ptr<KTApiOperation> operation;
         Success success;
         Failure failure;
+        BytesReceived received;
         bool parse = true;
     };
 
     std::shared_ptr<KTApiOperation> submit(const QString &path, const QVariantMap &params,
-                                           const std::optional<QVariantMap> &data, bool files, bool parse,
-                                           Success success, Failure failure);
+                                           const std::optional<QVariantMap> &data, bool files,
+                                           BytesReceived received, Success success, Failure failure);
     void enqueue(Pending pending);
     void startNext();
     void finish(QNetworkReply *reply, const Pending &pending);

@@ -3,7 +3,6 @@
 #include "KTJsonVariant.h"
 
 #include <cstring>
-#include <optional>
 
 namespace {
 bool isSpace(char c)
@@ -11,90 +10,32 @@ bool isSpace(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-qsizetype skipSpace(const QByteArray &text, qsizetype at)
+// The first quote or backslash in [at, end), or end: most of an answer's bytes are text inside
+// strings, which memchr jumps over in long strides.
+const char *quoteOrEscape(const char *at, const char *end)
 {
-    while (at < text.size() && isSpace(text[at]))
-        ++at;
-    return at;
-}
-
-// Where the string whose opening quote is at `at` - 1 ends: the index of its closing quote.
-// memchr jumps over the text, which is most of an answer's bytes, in long strides.
-std::optional<qsizetype> stringEnd(const QByteArray &text, qsizetype at)
-{
-    const char *data = text.constData();
-    while (at < text.size()) {
-        const auto *quote = static_cast<const char *>(std::memchr(data + at, '"', size_t(text.size() - at)));
-        if (!quote)
-            return std::nullopt;
-        const auto *escape = static_cast<const char *>(std::memchr(data + at, '\\', size_t(quote - (data + at))));
-        if (!escape)
-            return quote - data;
-        at = escape - data + 2;
-    }
-    return std::nullopt;
-}
-
-// Where the element starting at `at` ends: the index of the "," or "]" that closes it.
-std::optional<qsizetype> elementEnd(const QByteArray &text, qsizetype at)
-{
-    int depth = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '"') {
-            const auto end = stringEnd(text, at + 1);
-            if (!end)
-                return std::nullopt;
-            at = *end;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            if (depth == 0)
-                return c == ']' ? std::optional<qsizetype>(at) : std::nullopt;
-            --depth;
-        } else if (c == ',' && depth == 0) {
-            return at;
-        }
-    }
-    return std::nullopt;
+    const auto *quote = static_cast<const char *>(std::memchr(at, '"', size_t(end - at)));
+    const char *limit = quote ? quote : end;
+    const auto *escape = static_cast<const char *>(std::memchr(at, '\\', size_t(limit - at)));
+    return escape ? escape : limit;
 }
 }
 
-std::unique_ptr<KTJsonArrayReader> KTJsonArrayReader::open(QByteArray body)
+std::unique_ptr<KTJsonArrayReader> KTJsonArrayReader::streaming()
 {
-    qsizetype at = skipSpace(body, 0);
-    if (at >= body.size() || body[at] != '[')
+    return std::unique_ptr<KTJsonArrayReader>(new KTJsonArrayReader());
+}
+
+std::unique_ptr<KTJsonArrayReader> KTJsonArrayReader::open(const QByteArray &body)
+{
+    auto reader = streaming();
+    reader->append(body);
+    if (!reader->finish())
         return nullptr;
-    std::vector<Range> ranges;
-    at = skipSpace(body, at + 1);
-    if (at < body.size() && body[at] == ']') {
-        ++at;
-    } else {
-        while (true) {
-            const auto end = elementEnd(body, at);
-            if (!end)
-                return nullptr;
-            qsizetype last = *end;
-            while (last > at && isSpace(body[last - 1]))
-                --last;
-            if (last == at)
-                return nullptr;
-            ranges.push_back({at, last - at});
-            at = *end + 1;
-            if (body[*end] == ']')
-                break;
-            at = skipSpace(body, at);
-        }
-    }
-    if (skipSpace(body, at) != body.size())
-        return nullptr;
-    return std::unique_ptr<KTJsonArrayReader>(new KTJsonArrayReader(std::move(body), std::move(ranges)));
+    return reader;
 }
 
-KTJsonArrayReader::KTJsonArrayReader(QByteArray text, std::vector<Range> elementRanges)
-    : body(std::move(text))
-    , ranges(std::move(elementRanges))
-    , parsed(ranges.size())
+KTJsonArrayReader::KTJsonArrayReader()
 {
     worker = std::thread([this] { parseAhead(); });
 }
@@ -109,35 +50,155 @@ KTJsonArrayReader::~KTJsonArrayReader()
     worker.join();
 }
 
+void KTJsonArrayReader::append(QByteArrayView bytes)
+{
+    const char *at = bytes.data();
+    const char *end = at + bytes.size();
+    while (at < end && stage != Stage::Failed) {
+        switch (stage) {
+        case Stage::BeforeArray:
+            if (!isSpace(*at))
+                stage = *at == '[' ? Stage::BeforeFirstElement : Stage::Failed;
+            ++at;
+            break;
+        case Stage::BeforeFirstElement:
+        case Stage::BeforeElement:
+            if (isSpace(*at)) {
+                ++at;
+            } else if (stage == Stage::BeforeFirstElement && *at == ']') {
+                stage = Stage::AfterArray;
+                ++at;
+            } else {
+                stage = Stage::InElement;
+            }
+            break;
+        case Stage::InElement:
+            at = scanElement(at, end);
+            break;
+        case Stage::AfterArray:
+            if (!isSpace(*at))
+                stage = Stage::Failed;
+            ++at;
+            break;
+        case Stage::Failed:
+            break;
+        }
+    }
+}
+
+// Takes the element's bytes up to the "," or "]" that closes it, or to the end of the bytes.
+const char *KTJsonArrayReader::scanElement(const char *at, const char *end)
+{
+    const char *start = at;
+    while (at < end) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+                ++at;
+                continue;
+            }
+            at = quoteOrEscape(at, end);
+            if (at == end)
+                break;
+            if (*at == '\\')
+                escaped = true;
+            else
+                inString = false;
+            ++at;
+            continue;
+        }
+        const char c = *at;
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        } else if (depth == 0 && (c == '}' || c == ']' || c == ',')) {
+            current.append(start, at - start);
+            if (c == '}') {
+                stage = Stage::Failed;
+                return at + 1;
+            }
+            stage = c == ',' ? Stage::BeforeElement : Stage::AfterArray;
+            endElement();
+            return at + 1;
+        }
+        ++at;
+    }
+    current.append(start, at - start);
+    return at;
+}
+
+void KTJsonArrayReader::endElement()
+{
+    qsizetype length = current.size();
+    while (length > 0 && isSpace(current[length - 1]))
+        --length;
+    if (length == 0) {
+        stage = Stage::Failed;
+        return;
+    }
+    current.truncate(length);
+    {
+        const std::lock_guard guard(lock);
+        texts.push_back(std::exchange(current, QByteArray()));
+    }
+    changed.notify_all();
+}
+
+bool KTJsonArrayReader::finish()
+{
+    if (stage != Stage::AfterArray)
+        stage = Stage::Failed;
+    {
+        const std::lock_guard guard(lock);
+        complete = true;
+    }
+    changed.notify_all();
+    return stage == Stage::AfterArray;
+}
+
+qsizetype KTJsonArrayReader::size() const
+{
+    const std::lock_guard guard(lock);
+    return qsizetype(texts.size());
+}
+
 void KTJsonArrayReader::parseAhead()
 {
-    for (qsizetype index = 0; index < size(); ++index) {
+    for (size_t index = 0;; ++index) {
+        QByteArray text;
         {
             std::unique_lock guard(lock);
-            changed.wait(guard, [&] { return stopping || index - takenCount < kAhead; });
-            if (stopping)
+            changed.wait(guard, [&] { return stopping || complete || index < texts.size(); });
+            if (stopping || index >= texts.size())
                 return;
+            text = std::exchange(texts[index], QByteArray());
         }
-        const Range range = ranges[size_t(index)];
-        QVariant element = KTJsonVariant::parseObject(QByteArrayView(body.constData() + range.start, range.length));
+        QVariant element = KTJsonVariant::parseObject(text);
+        bool wake = false;
         {
             const std::lock_guard guard(lock);
-            parsed[size_t(index)] = std::move(element);
-            parsedCount = index + 1;
+            parsed.push_back(std::move(element));
+            ++parsedCount;
+            wake = takerWaiting;
         }
-        changed.notify_all();
+        if (wake)
+            changed.notify_all();
     }
 }
 
 QVariant KTJsonArrayReader::next()
 {
     std::unique_lock guard(lock);
-    if (takenCount >= size())
+    if (takenCount >= qsizetype(texts.size()))
         return {};
+    takerWaiting = true;
     changed.wait(guard, [&] { return parsedCount > takenCount; });
-    QVariant element = std::exchange(parsed[size_t(takenCount)], QVariant());
+    takerWaiting = false;
+    QVariant element = std::move(parsed.front());
+    parsed.pop_front();
     ++takenCount;
-    guard.unlock();
-    changed.notify_all();
     return element;
 }

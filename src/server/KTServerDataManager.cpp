@@ -140,11 +140,14 @@ KTServerDataManager::Operation KTServerDataManager::checkForUpdateAndCall(Comple
                                           // last check must still count as later.
                                           {QStringLiteral("data"), KTGeneralUtilities::dateToString(last->addSecs(-1))}}}};
     }
-    // The answer holds the whole catalogue on a first sync: it is parsed element by element on a
-    // thread of its own while the background save imports the elements already parsed.
-    return client().callUnparsed(QStringLiteral("recipes/available"), {}, filter,
-                                 [done, started](const KTApiOperation &operation, const QVariant &) {
-        std::shared_ptr<KTJsonArrayReader> recipes = KTJsonArrayReader::open(operation.response.body);
+    // The answer holds the whole catalogue on a first sync: its elements are split off and parsed
+    // on a thread of their own while it arrives; the background save imports them once the
+    // whole answer is in and is one array.
+    std::shared_ptr<KTJsonArrayReader> reader = KTJsonArrayReader::streaming();
+    return client().callStreamed(QStringLiteral("recipes/available"), {}, filter,
+                                 [reader](QByteArrayView bytes) { reader->append(bytes); },
+                                 [done, started, reader](const KTApiOperation &operation, const QVariant &) {
+        const auto recipes = reader->finish() ? reader : nullptr;
         if (!recipes && !isJsonOrNothing(operation.response.body))
             return report(done, KTApiError::fromRequest(operation.response));
         if (!recipes || recipes->size() == 0) {

@@ -21,6 +21,20 @@ QList<int> numbers(KTJsonArrayReader &reader)
     return found;
 }
 
+// The body handed over in pieces of `piece` bytes, as a transfer delivers it (0: all at once);
+// null unless the reader finishes with one balanced array.
+std::unique_ptr<KTJsonArrayReader> readInPieces(const QByteArray &body, qsizetype piece)
+{
+    auto reader = KTJsonArrayReader::streaming();
+    const qsizetype step = piece > 0 ? piece : std::max<qsizetype>(body.size(), 1);
+    for (qsizetype at = 0; at < body.size(); at += step)
+        reader->append(QByteArrayView(body.constData() + at, std::min(step, body.size() - at)));
+    return reader->finish() ? std::move(reader) : nullptr;
+}
+
+// Whole, byte by byte, and in pieces that cut strings, escapes and brackets anywhere.
+constexpr qsizetype kPieces[] = {0, 1, 3, 7};
+
 // Equal values of the same types all the way down: a qlonglong where QJsonDocument gives a
 // double would change what the importer stores.
 bool sameTree(const QVariant &left, const QVariant &right)
@@ -95,16 +109,22 @@ TEST(JsonArrayReader, SplitsTheTopLevelArrayWhateverItsStringsHold)
         {R"([{"n":1},{"n": tru}])", {1, -1}},
     };
     for (const auto &c : cases) {
-        const auto reader = KTJsonArrayReader::open(QByteArray(c.body));
-        ASSERT_TRUE(reader) << c.body;
-        EXPECT_EQ(numbers(*reader), c.expected) << c.body;
+        for (const qsizetype piece : kPieces) {
+            const auto reader = readInPieces(QByteArray(c.body), piece);
+            ASSERT_TRUE(reader) << c.body << " in pieces of " << piece;
+            EXPECT_EQ(numbers(*reader), c.expected) << c.body << " in pieces of " << piece;
+        }
     }
 }
 
 TEST(JsonArrayReader, AnythingButOneBalancedArrayGivesNothing)
 {
-    for (const char *body : {"", "{}", "[", "[{\"n\":1}", "[{\"n\":1},]", "[,]", "[{\"n\":\"]}", "[{}]]", "[{}] x", "[{}}]"})
-        EXPECT_FALSE(KTJsonArrayReader::open(QByteArray(body))) << body;
+    for (const char *body : {"", "{}", "[", "[{\"n\":1}", "[{\"n\":1},]", "[,]", "[{\"n\":\"]}", "[{}]]", "[{}] x", "[{}}]",
+                             "[{\"s\":\"\\\"}]", "[ , {}]"}) {
+        for (const qsizetype piece : kPieces)
+            EXPECT_FALSE(readInPieces(QByteArray(body), piece)) << body << " in pieces of " << piece;
+    }
+    EXPECT_FALSE(KTJsonArrayReader::open(QByteArray("[{}")));
 }
 
 TEST(JsonArrayReader, ALargeArrayComesInOrderAndCanBeLeftHalfRead)
