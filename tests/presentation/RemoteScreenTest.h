@@ -1,37 +1,14 @@
 #pragma once
 
-#include "DevServer.h"
+#include "ApiTestSupport.h"
 #include "SceneWindow.h"
-#include "account/KTSession.h"
-#include "core/KTDataManager.h"
-#include "platform/KTDispatch.h"
-#include "server/KTServerDataManager.h"
 
-#include <gtest/gtest.h>
+#include <QJsonArray>
 
-#include <QJsonObject>
-
-// One development service for the test binary, started before the server layer reads its
-// addresses; each test starts from a reset service and a signed-out session.
-class RemoteScreenTest : public ::testing::Test
+// The screens' tests against the development service, with its content paths at hand.
+class RemoteScreenTest : public ApiTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (server)
-            return;
-        server = new DevServer();
-        KTDataManager::initialize();
-        KTServerDataManager::initialize();
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(server->isRunning()) << server->errorString().toStdString();
-        server->control(QStringLiteral("reset"));
-        KTDataManager::session()->reset();
-        KTDataManager::saveSession();
-    }
-
     static QUrl contentUrl(const QString &path) { return server->contentBase().resolved(QUrl(path)); }
     // The requests the service saw for a content path.
     static QJsonArray requestsFor(const QString &path)
@@ -54,6 +31,4 @@ protected:
         server->control(QStringLiteral("rule"), {{QStringLiteral("path"), QString(QStringLiteral("/content/") + path)},
                                                  {QStringLiteral("delay_ms"), milliseconds}});
     }
-
-    static inline DevServer *server = nullptr;
 };
