@@ -1,24 +1,21 @@
 // libFuzzer target: arbitrary bytes, read as JSON, go through the recipe import into one store
 // kept for the whole run. Bad server data must never crash the import, and never leave the
 // store damaged, inconsistent, or different from what the importing context held.
+#include "FuzzSupport.h"
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
 #include "model/store/KTCoreDataStack.h"
 #include "platform/KTDispatch.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 // The whole-store checks grow with the store; every input would slow the search to a crawl.
@@ -30,9 +27,7 @@ int inputsSinceCheck = 0;
 
 [[noreturn]] void fail(const QString &what)
 {
-    std::fprintf(stderr, "fuzz_recipe_import: %s\n", what.toUtf8().constData());
-    std::fflush(stderr);
-    std::abort();
+    FuzzSupport::fail("fuzz_recipe_import", what);
 }
 
 sqlite3_stmt *run(const QString &sql)
@@ -283,20 +278,7 @@ void checkReadBack(const QList<Imported> &imported)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // One store for the whole run, so each input meets what earlier ones left behind.
-    static QTemporaryDir home(QDir::temp().filePath(QStringLiteral("savorlane-fuzz-XXXXXX")));
-    if (!home.isValid())
-        fail(QStringLiteral("cannot make a data root: ") + home.errorString());
-    qputenv("SAVORLANE_HOME", QFile::encodeName(home.path()));
-    // Keep the run away from the desktop's credential store.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    static int argc = 1;
-    static char name[] = "fuzz_recipe_import";
-    static char *argv[] = {name, nullptr};
-    // Never destroyed: the run ends in exit(), with queues and contexts still referring to it.
-    new QCoreApplication(argc, argv);
-
-    KTDataManager::initialize();
+    FuzzSupport::startApplication("fuzz_recipe_import");
     if (!KTCoreDataStack::isSetUp())
         fail(QStringLiteral("the store did not open"));
     const QByteArray path = QFile::encodeName(KTDataManager::storePath());

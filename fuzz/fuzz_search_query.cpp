@@ -2,30 +2,22 @@
 // keyword predicate and the index query over a small catalogue; the same text is also taken
 // as a predicate of its own, its words as the arguments. No input may crash or hang a search,
 // nor find a document that is not in the index.
+#include "FuzzSupport.h"
 #include "core/KTDataManager.h"
 #include "core/KTKeywordPredicate.h"
 #include "core/KTSearchService.h"
 #include "model/KTRecipe.h"
 #include "model/store/KTCoreDataStack.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 QSet<QString> indexed;
 
 [[noreturn]] void fail(const QString &what)
 {
-    std::fprintf(stderr, "fuzz_search_query: %s\n", what.toUtf8().constData());
-    std::fflush(stderr);
-    std::abort();
+    FuzzSupport::fail("fuzz_search_query", what);
 }
 
 void checkHits(const QStringList &identifiers, const QString &input)
@@ -49,19 +41,7 @@ void addRecipe(const char *uuid, const char *name, const char *description, cons
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static QTemporaryDir home(QDir::temp().filePath(QStringLiteral("savorlane-fuzz-XXXXXX")));
-    if (!home.isValid())
-        fail(QStringLiteral("cannot make a data root: ") + home.errorString());
-    qputenv("SAVORLANE_HOME", QFile::encodeName(home.path()));
-    // Keep the run away from the desktop's credential store.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    static int argc = 1;
-    static char name[] = "fuzz_search_query";
-    static char *argv[] = {name, nullptr};
-    // Never destroyed: the run ends in exit(), with queues still referring to it.
-    new QCoreApplication(argc, argv);
-
-    KTDataManager::initialize();
+    FuzzSupport::startApplication("fuzz_search_query");
     if (!KTCoreDataStack::isSetUp() || !KTDataManager::searchService())
         fail(QStringLiteral("the store or the index did not open"));
     addRecipe("u-soup", "Chicken Noodle Soup", "A warm bowl (for cold days): \"really\"", "chicken, egg noodles, carrots");
