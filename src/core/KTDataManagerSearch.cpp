@@ -150,8 +150,8 @@ void KTDataManager::maintainSearchIndexFromManagedObjectDidSave(const KTNotifica
         return;
     QList<KTObjectID> additions;
     QSet<KTObjectID> seen;
-    for (const auto &id : objectIds(notification.userInfo.value(QStringLiteral("updated"))) +
-                              objectIds(notification.userInfo.value(QStringLiteral("inserted")))) {
+    const QList<KTObjectID> updated = objectIds(notification.userInfo.value(QStringLiteral("updated")));
+    for (const auto &id : updated + objectIds(notification.userInfo.value(QStringLiteral("inserted")))) {
         if (indexKindOf(id.entity).indexable && !seen.contains(id)) {
             seen.insert(id);
             additions.append(id);
@@ -170,7 +170,7 @@ void KTDataManager::maintainSearchIndexFromManagedObjectDidSave(const KTNotifica
     }
     if (additions.isEmpty() && removals.isEmpty())
         return;
-    if (notification.userInfo.value(QStringLiteral("updated")).toList().size() + deleted.size() > 0)
+    if (!updated.isEmpty() || !deleted.isEmpty())
         KTDispatch::mainAsync([] { shared().foundRecipes.clear(); });
     service->bulkUpdate(
         [additions, removals](KTSearchUpdate &update) {

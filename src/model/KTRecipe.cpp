@@ -267,15 +267,21 @@ QList<std::shared_ptr<KTRecipe>> KTRecipe::downloadedRecipes()
     return fetch(QStringLiteral("%K != nil AND %K != 0"), {QStringLiteral("downloaded"), QStringLiteral("status")}, QStringLiteral("name"));
 }
 
+// The library: recipes that are not promotional and not of status 0, by name.
+QList<std::shared_ptr<KTRecipe>> KTRecipe::libraryRecipes(int limit)
+{
+    return fetch(QStringLiteral("%K = 0 AND %K != 0"), {QStringLiteral("isPromo"), QStringLiteral("status")}, QStringLiteral("name"),
+                 limit);
+}
+
 QList<std::shared_ptr<KTRecipe>> KTRecipe::all()
 {
-    return fetch(QStringLiteral("%K = 0 AND %K != 0"), {QStringLiteral("isPromo"), QStringLiteral("status")}, QStringLiteral("name"));
+    return libraryRecipes(0);
 }
 
 bool KTRecipe::libraryIsEmpty()
 {
-    return fetch(QStringLiteral("%K = 0 AND %K != 0"), {QStringLiteral("isPromo"), QStringLiteral("status")}, QStringLiteral("name"), 1)
-        .isEmpty();
+    return libraryRecipes(1).isEmpty();
 }
 
 std::shared_ptr<KTRecipe> KTRecipe::byId(const QString &hrid)

@@ -114,6 +114,7 @@ private:
     void replacePantry(const QVariant &value);
     static QList<std::shared_ptr<KTRecipe>> fetch(const QString &format, const QVariantList &arguments, const QString &sortKey,
                                                   int limit = 0);
+    static QList<std::shared_ptr<KTRecipe>> libraryRecipes(int limit);
 
     mutable std::optional<QString> folderName;
     // The hrid the record was read with, which names its folder when that is first asked for.

@@ -44,7 +44,6 @@ std::shared_ptr<KTApiOperation> KTApiClient::submit(const QString &path, const Q
     pending.operation = std::make_shared<KTApiOperation>();
     pending.success = std::move(success);
     pending.failure = std::move(failure);
-    pending.parse = !received;
     pending.received = std::move(received);
     if (data || files) {
         pending.verb = params.value(QStringLiteral("method")).toString() == QLatin1String("PUT") ? "PUT" : "POST";
@@ -152,7 +151,8 @@ void KTApiClient::finish(QNetworkReply *reply, const Pending &pending)
     }
     pending.operation->finished = true;
     QVariant json;
-    if (pending.parse ? classify(response, json) : isJsonAnswer(response)) {
+    // A streamed answer is the caller's to parse.
+    if (pending.received ? isJsonAnswer(response) : classify(response, json)) {
         if (pending.success)
             pending.success(*pending.operation, json);
     } else if (pending.failure) {

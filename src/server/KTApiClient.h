@@ -64,7 +64,6 @@ private:
         Success success;
         Failure failure;
         BytesReceived received;
-        bool parse = true;
     };
 
     std::shared_ptr<KTApiOperation> submit(const QString &path, const QVariantMap &params,
