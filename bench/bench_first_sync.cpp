@@ -2,9 +2,12 @@
 // transfer of "recipes/available", JSON parsing, and the import of the parsed recipes. The
 // whole sync (through the server layer) and the import alone run in child processes of their
 // own, each with a fresh store, so that each reports its own peak memory. The two alternate for a
-// number of rounds and the medians are compared, since one child's import time varies by a second.
-// Both are timed to their completion: the search index and the main context's merge follow it.
-//   bench_first_sync [recipes] [rounds]   (defaults 10000 and 5)
+// number of rounds; since a child's times vary by a second on a shared machine, each round's
+// whole sync is set against the parts of the same round and the median of those ratios is the
+// figure. Both are timed to their completion: the search index and the main context's merge
+// follow it. With a rate, the service sends the answer at that many bytes a second to both, as a
+// network slower than the loopback would, and the whole sync can parse while the bytes arrive.
+//   bench_first_sync [recipes] [rounds] [bytes per second]   (defaults 10000, 9, unthrottled)
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
 #include "model/store/KTCoreDataStack.h"
@@ -51,14 +54,16 @@ QByteArray catalogueJson(int count)
         .toJson(QJsonDocument::Compact);
 }
 
-QByteArray fetch(const QUrl &url)
+// A GET, or a POST of `body` when there is one.
+QByteArray fetch(const QUrl &url, const QByteArray &body = {})
 {
     QNetworkAccessManager network;
     QNetworkRequest request(url);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromPath(qEnvironmentVariable("SAVORLANE_CA_FILE")));
     request.setSslConfiguration(tls);
-    QNetworkReply *reply = network.get(request);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = body.isEmpty() ? network.get(request) : network.post(request, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -134,7 +139,8 @@ int main(int argc, char **argv)
     if (arguments.value(1) == QLatin1String("--child"))
         return child(arguments.value(2));
     const int count = arguments.size() > 1 ? std::max(1, arguments.value(1).toInt()) : 10000;
-    const int rounds = arguments.size() > 2 ? std::max(1, arguments.value(2).toInt()) : 5;
+    const int rounds = arguments.size() > 2 ? std::max(1, arguments.value(2).toInt()) : 9;
+    const qint64 bytesPerSecond = arguments.size() > 3 ? std::max(0LL, arguments.value(3).toLongLong()) : 0;
 
     QTemporaryDir scratch;
     QDir(scratch.path()).mkpath(QStringLiteral("catalogue/catalogue"));
@@ -146,7 +152,8 @@ int main(int argc, char **argv)
     server.start(QStringLiteral(SAVORLANE_DEVSERVER), {QStringLiteral("--api-port"), QStringLiteral("0"), QStringLiteral("--content-port"),
                                                         QStringLiteral("0"), QStringLiteral("--catalogue"),
                                                         scratch.filePath(QStringLiteral("catalogue")), QStringLiteral("--certs"),
-                                                        QStringLiteral(SAVORLANE_DEVCERTS), QStringLiteral("--quiet")});
+                                                        QStringLiteral(SAVORLANE_DEVCERTS), QStringLiteral("--quiet"),
+                                                        QStringLiteral("--test-controls")});
     QByteArray ready;
     while (ready.count('\n') < 2 && server.waitForReadyRead(60000))
         ready += server.readAllStandardOutput();
@@ -155,8 +162,13 @@ int main(int argc, char **argv)
             qputenv("SAVORLANE_API_BASE", line.mid(4));
     }
     qputenv("SAVORLANE_CA_FILE", SAVORLANE_DEVCERTS "/ca.pem");
+    if (bytesPerSecond > 0) {
+        const QUrl answer = KTConfig::apiBase().resolved(QUrl(QStringLiteral("recipes/available")));
+        const QJsonObject rule{{QStringLiteral("path"), answer.path()}, {QStringLiteral("throttle"), bytesPerSecond}};
+        fetch(answer.resolved(QUrl(QStringLiteral("/_control/rule"))), QJsonDocument(rule).toJson(QJsonDocument::Compact));
+    }
 
-    QList<double> transfers, parses, imports, wholes;
+    QList<double> transfers, parses, imports, wholes, overheads;
     QStringList parts, whole;
     for (int round = 0; round < rounds; ++round) {
         const QString roundHome = scratch.filePath(QString::number(round));
@@ -172,18 +184,24 @@ int main(int argc, char **argv)
         parses.append(parts[2].toDouble());
         imports.append(parts[3].toDouble());
         wholes.append(whole[1].toDouble());
-        std::printf("round %d: transfer %s ms, parse %s ms, import %s ms (idle after %s), whole %s ms (idle after %s)\n",
+        overheads.append(100.0 * (wholes.last() - transfers.last() - imports.last()) / imports.last());
+        std::printf("round %d: transfer %s ms, parse %s ms, import %s ms (idle after %s), whole %s ms (idle after %s): "
+                    "%+.0f%%\n",
                     round + 1, qPrintable(parts[1]), qPrintable(parts[2]), qPrintable(parts[3]), qPrintable(parts[7]),
-                    qPrintable(whole[1]), qPrintable(whole[4]));
+                    qPrintable(whole[1]), qPrintable(whole[4]), overheads.last());
     }
     server.terminate();
     server.waitForFinished();
     const double transfer = median(transfers), parse = median(parses), import = median(imports), wholeMs = median(wholes);
-    std::printf("recipes %d, answer %.1f MB, medians of %d rounds\n", count, parts[4].toDouble() / 1e6, rounds);
+    std::printf("recipes %d, answer %.1f MB, %s, medians of %d rounds\n", count, parts[4].toDouble() / 1e6,
+                bytesPerSecond > 0 ? qPrintable(QStringLiteral("sent at %1 MB/s").arg(double(bytesPerSecond) / 1e6))
+                                   : "unthrottled",
+                rounds);
     std::printf("transfer %.0f ms, JSON parse %.0f ms, import alone %.0f ms (peak %.0f MB)\n", transfer, parse, import,
                 parts[5].toDouble() / 1024);
     std::printf("whole sync through the server layer %.0f ms (peak %.0f MB)\n", wholeMs, whole[2].toDouble() / 1024);
-    std::printf("parse and hand-over over the import alone: %.0f%% (goal <= 20%%)\n",
-                100.0 * (wholeMs - transfer - import) / import);
+    std::printf("parse and hand-over over the import alone, median of the rounds: %.0f%% (from %.0f%% to %.0f%%; goal <= 20%%)\n",
+                median(overheads), *std::min_element(overheads.begin(), overheads.end()),
+                *std::max_element(overheads.begin(), overheads.end()));
     return 0;
 }

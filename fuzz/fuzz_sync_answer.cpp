@@ -1,8 +1,9 @@
 // libFuzzer target: arbitrary bytes as the body of a "recipes/available" answer. The array
 // reader takes them in pieces (the first byte sets their size, as a transfer would cut them),
 // splits them and parses every element on its own thread, and the bytes are also parsed as one
-// object. No input may crash, hang or read outside the body; an element is an object or
-// nothing; the pieces make no difference to the elements.
+// object, alone and with the member names cached over the whole run. No input may crash, hang
+// or read outside the body; an element is an object or nothing; neither the pieces nor the
+// cache make a difference to what is parsed.
 #include "server/KTJsonArrayReader.h"
 #include "server/KTJsonVariant.h"
 
@@ -16,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QVariant object = KTJsonVariant::parseObject(body);
     if (object.isValid() && object.typeId() != QMetaType::QVariantMap)
         std::abort();
+    static KTJsonVariant::KeyCache keys;
+    if (KTJsonVariant::parseObject(body, &keys) != object) {
+        std::fprintf(stderr, "fuzz_sync_answer: the cached names change the object\n");
+        std::abort();
+    }
     const auto whole = KTJsonArrayReader::open(body);
     auto pieces = KTJsonArrayReader::streaming();
     const qsizetype piece = size > 0 ? data[0] % 16 + 1 : 1;

@@ -11,6 +11,11 @@
 
 namespace {
 const QByteArray kJsonContentType = QByteArrayLiteral("application/json; charset=utf-8");
+
+bool isSuccessStatus(int status)
+{
+    return status >= 200 && status <= 299;
+}
 }
 
 KTApiClient::KTApiClient(QUrl baseAddress, QString apiKey, QObject *parent)
@@ -44,7 +49,10 @@ std::shared_ptr<KTApiOperation> KTApiClient::submit(const QString &path, const Q
     pending.operation = std::make_shared<KTApiOperation>();
     pending.success = std::move(success);
     pending.failure = std::move(failure);
-    pending.received = std::move(received);
+    if (received) {
+        pending.received = std::move(received);
+        pending.receivedText = std::make_shared<bool>(false);
+    }
     if (data || files) {
         pending.verb = params.value(QStringLiteral("method")).toString() == QLatin1String("PUT") ? "PUT" : "POST";
         pending.body = QJsonDocument::fromVariant(data.value_or(QVariantMap())).toJson(QJsonDocument::Compact);
@@ -93,11 +101,7 @@ void KTApiClient::startNext()
         QNetworkReply *reply = network.sendCustomRequest(pending.request, pending.verb, pending.body);
         if (pending.received) {
             connect(reply, &QNetworkReply::readyRead, this,
-                    [reply, operation = pending.operation, received = pending.received] {
-                const QByteArray bytes = reply->readAll();
-                operation->response.body += bytes;
-                received(bytes);
-            });
+                    [reply, pending] { streamPiece(reply, pending, reply->readAll()); });
         }
         connect(reply, &QNetworkReply::finished, this, [this, reply, pending = std::move(pending)] {
             finish(reply, pending);
@@ -105,11 +109,21 @@ void KTApiClient::startNext()
     }
 }
 
-bool KTApiClient::isJsonAnswer(const KTApiResponse &response)
+void KTApiClient::streamPiece(QNetworkReply *reply, const Pending &pending, const QByteArray &bytes)
 {
-    if (!response.transportError.isEmpty() || response.statusCode < 200 || response.statusCode > 299)
+    if (bytes.isEmpty())
+        return;
+    if (!isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()))
+        pending.operation->response.body += bytes;
+    *pending.receivedText = *pending.receivedText || !QByteArrayView(bytes).trimmed().isEmpty();
+    pending.received(bytes);
+}
+
+bool KTApiClient::isJsonAnswer(const KTApiResponse &response, bool bodyHasText)
+{
+    if (!response.transportError.isEmpty() || !isSuccessStatus(response.statusCode))
         return false;
-    if (response.body.trimmed().isEmpty())
+    if (!bodyHasText)
         return true;
     const QByteArray type = response.contentType.split(';').first().trimmed().toLower();
     return type == "application/json" || type == "text/json" || type == "text/javascript";
@@ -118,9 +132,10 @@ bool KTApiClient::isJsonAnswer(const KTApiResponse &response)
 bool KTApiClient::classify(const KTApiResponse &response, QVariant &json)
 {
     json = QVariant();
-    if (!isJsonAnswer(response))
+    const bool hasText = !response.body.trimmed().isEmpty();
+    if (!isJsonAnswer(response, hasText))
         return false;
-    if (response.body.trimmed().isEmpty())
+    if (!hasText)
         return true;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
@@ -137,10 +152,10 @@ void KTApiClient::finish(QNetworkReply *reply, const Pending &pending)
     KTApiResponse &response = pending.operation->response;
     response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A streamed call has had its body so far already.
-    const QByteArray rest = reply->readAll();
-    response.body += rest;
-    if (pending.received && !rest.isEmpty())
-        pending.received(rest);
+    if (pending.received)
+        streamPiece(reply, pending, reply->readAll());
+    else
+        response.body += reply->readAll();
     response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     response.sessionHeader = reply->rawHeader("MC-Session");
     // An HTTP error status still carries an answer; only a missing answer is a transport failure.
@@ -152,7 +167,7 @@ void KTApiClient::finish(QNetworkReply *reply, const Pending &pending)
     pending.operation->finished = true;
     QVariant json;
     // A streamed answer is the caller's to parse.
-    if (pending.received ? isJsonAnswer(response) : classify(response, json)) {
+    if (pending.received ? isJsonAnswer(response, *pending.receivedText) : classify(response, json)) {
         if (pending.success)
             pending.success(*pending.operation, json);
     } else if (pending.failure) {

@@ -43,7 +43,8 @@ public:
     // The same, but `success` gets no JSON: `received` is handed the body's bytes as they
     // arrive (on the main thread, before the answer is classified), so that the caller can
     // parse a large answer during its transfer. Status, content type and transport still
-    // decide between success and failure; `operation.response.body` holds the whole body.
+    // decide between success and failure. `operation.response.body` holds the body of an
+    // answer that is not a 2xx only (for its error): a large answer is not held twice.
     using BytesReceived = std::function<void(QByteArrayView bytes)>;
     std::shared_ptr<KTApiOperation> callStreamed(const QString &path, const QVariantMap &params,
                                                  const std::optional<QVariantMap> &data, BytesReceived received,
@@ -52,8 +53,8 @@ public:
     int inFlight() const { return running; }
     // Whether a 2xx answer with this body and content type is a success, and its JSON.
     static bool classify(const KTApiResponse &response, QVariant &json);
-    // Whether a 2xx answer has a body that may be JSON (empty, or of a JSON content type).
-    static bool isJsonAnswer(const KTApiResponse &response);
+    // Whether a 2xx answer may be JSON: without text in its body, or of a JSON content type.
+    static bool isJsonAnswer(const KTApiResponse &response, bool bodyHasText);
 
 private:
     struct Pending {
@@ -64,6 +65,8 @@ private:
         Success success;
         Failure failure;
         BytesReceived received;
+        // Whether a streamed body had more than white space.
+        std::shared_ptr<bool> receivedText;
     };
 
     std::shared_ptr<KTApiOperation> submit(const QString &path, const QVariantMap &params,
@@ -71,6 +74,7 @@ private:
                                            BytesReceived received, Success success, Failure failure);
     void enqueue(Pending pending);
     void startNext();
+    static void streamPiece(QNetworkReply *reply, const Pending &pending, const QByteArray &bytes);
     void finish(QNetworkReply *reply, const Pending &pending);
 
     QUrl base;

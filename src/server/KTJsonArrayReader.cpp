@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <pthread.h>
+
 namespace {
 bool isSpace(char c)
 {
@@ -38,6 +40,7 @@ std::unique_ptr<KTJsonArrayReader> KTJsonArrayReader::open(const QByteArray &bod
 KTJsonArrayReader::KTJsonArrayReader()
 {
     worker = std::thread([this] { parseAhead(); });
+    pthread_setname_np(worker.native_handle(), "json.parse");
 }
 
 KTJsonArrayReader::~KTJsonArrayReader()
@@ -52,13 +55,20 @@ KTJsonArrayReader::~KTJsonArrayReader()
 
 void KTJsonArrayReader::append(QByteArrayView bytes)
 {
+    if (!opened)
+        beforeArray.append(bytes);
     const char *at = bytes.data();
     const char *end = at + bytes.size();
     while (at < end && stage != Stage::Failed) {
         switch (stage) {
         case Stage::BeforeArray:
-            if (!isSpace(*at))
-                stage = *at == '[' ? Stage::BeforeFirstElement : Stage::Failed;
+            if (*at == '[') {
+                stage = Stage::BeforeFirstElement;
+                opened = true;
+                beforeArray.clear();
+            } else if (!isSpace(*at)) {
+                stage = Stage::Failed;
+            }
             ++at;
             break;
         case Stage::BeforeFirstElement:
@@ -167,6 +177,7 @@ qsizetype KTJsonArrayReader::size() const
 
 void KTJsonArrayReader::parseAhead()
 {
+    KTJsonVariant::KeyCache keys;
     for (size_t index = 0;; ++index) {
         QByteArray text;
         {
@@ -176,7 +187,7 @@ void KTJsonArrayReader::parseAhead()
                 return;
             text = std::exchange(texts[index], QByteArray());
         }
-        QVariant element = KTJsonVariant::parseObject(text);
+        QVariant element = KTJsonVariant::parseObject(text, &keys);
         bool wake = false;
         {
             const std::lock_guard guard(lock);

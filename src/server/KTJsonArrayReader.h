@@ -31,6 +31,12 @@ public:
     // Says that the body is complete: whether it was one top-level array whose strings and
     // brackets are balanced. From the thread that appends.
     bool finish();
+    // Whether the body began as an array (after white space): one that then fails to be one
+    // cannot be JSON at all.
+    bool openedArray() const { return opened; }
+    // The whole body when it did not begin as an array, for a caller to tell other JSON from
+    // no JSON; an array's bytes are not kept.
+    const QByteArray &bodyBeforeArray() const { return beforeArray; }
 
     // Elements split off so far: all of them after a successful finish().
     qsizetype size() const;
@@ -51,6 +57,8 @@ private:
     int depth = 0;
     bool inString = false;
     bool escaped = false;
+    bool opened = false;
+    QByteArray beforeArray;
     QByteArray current;
 
     // Shared with the parse thread, under the lock.

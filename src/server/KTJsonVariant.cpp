@@ -9,13 +9,17 @@
 namespace {
 // QJsonDocument's own nesting limit.
 constexpr int kMaxDepth = 1024;
+// Names are short; a cache that bounds what it keeps cannot be grown without end by odd input.
+constexpr qsizetype kMaxCachedKey = 64;
+constexpr size_t kMaxCachedKeys = 4096;
 
 class Parser
 {
 public:
-    explicit Parser(QByteArrayView text)
+    Parser(QByteArrayView text, KTJsonVariant::KeyCache *keys)
         : at(text.data())
         , end(text.data() + text.size())
+        , keys(keys)
     {
     }
 
@@ -88,7 +92,7 @@ private:
             skipSpace();
             if (peek() != '"')
                 return std::nullopt;
-            auto key = string();
+            auto key = name();
             if (!key || !consume(':'))
                 return std::nullopt;
             auto element = value(depth);
@@ -115,7 +119,11 @@ private:
     }
 
     // Strings without escapes (nearly all of them) are converted in one piece.
-    std::optional<QString> string()
+    std::optional<QString> string() { return text(false); }
+
+    std::optional<QString> name() { return text(keys != nullptr); }
+
+    std::optional<QString> text(bool cached)
     {
         ++at;
         const char *start = at;
@@ -129,7 +137,14 @@ private:
         if (*at == '"') {
             const QByteArrayView run(start, at - start);
             ++at;
-            return ascii ? QString::fromLatin1(run) : utf8(run);
+            if (!ascii)
+                return utf8(run);
+            if (cached && run.size() <= kMaxCachedKey) {
+                QString shared = keys->key(run);
+                if (!shared.isNull())
+                    return shared;
+            }
+            return QString::fromLatin1(run);
         }
         at = start;
         return escapedString();
@@ -253,10 +268,21 @@ private:
 
     const char *at;
     const char *end;
+    KTJsonVariant::KeyCache *keys;
 };
 }
 
-QVariant KTJsonVariant::parseObject(QByteArrayView text)
+QString KTJsonVariant::KeyCache::key(QByteArrayView ascii)
 {
-    return Parser(text).object();
+    const std::string_view bytes(ascii.data(), size_t(ascii.size()));
+    if (const auto found = keys.find(bytes); found != keys.end())
+        return found->second;
+    if (keys.size() >= kMaxCachedKeys)
+        return {};
+    return keys.emplace(std::string(bytes), QString::fromLatin1(ascii)).first->second;
+}
+
+QVariant KTJsonVariant::parseObject(QByteArrayView text, KeyCache *keys)
+{
+    return Parser(text, keys).object();
 }

@@ -148,7 +148,7 @@ KTServerDataManager::Operation KTServerDataManager::checkForUpdateAndCall(Comple
                                  [reader](QByteArrayView bytes) { reader->append(bytes); },
                                  [done, started, reader](const KTApiOperation &operation, const QVariant &) {
         const auto recipes = reader->finish() ? reader : nullptr;
-        if (!recipes && !isJsonOrNothing(operation.response.body))
+        if (!recipes && (reader->openedArray() || !isJsonOrNothing(reader->bodyBeforeArray())))
             return report(done, KTApiError::fromRequest(operation.response));
         if (!recipes || recipes->size() == 0) {
             auto nothingNew = std::make_shared<KTApiError>(-1);

@@ -3,6 +3,7 @@
 #include "model/KTRecipe.h"
 #include "ordering/KTDeliveryWindow.h"
 #include "ordering/KTDiscount.h"
+#include "platform/KTConfig.h"
 #include "platform/KTUserDefaults.h"
 
 #include <QJsonDocument>
@@ -122,4 +123,34 @@ TEST_F(Endpoints, UpdateCheckImportsThenFiltersByTheLastUpdate)
     EXPECT_EQ(lastApiRequest().value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
     EXPECT_TRUE(lastApiRequest().value(QStringLiteral("body")).toString().contains(QStringLiteral("> updated")));
     EXPECT_EQ(KTDataManager::lastUpdated(), last) << "no import, no new date";
+}
+
+TEST_F(Endpoints, UpdateCheckAnswersThatAreNoRecipeListImportNothing)
+{
+    const struct {
+        int status;
+        const char *body;
+        int expectedStatus;
+        std::optional<QString> expectedType;
+    } cases[] = {
+        // JSON that is no list, and an empty answer: nothing new.
+        {200, R"({"note":"no list"})", -1, KTConfig::errorDomain()},
+        {200, " \n ", -1, KTConfig::errorDomain()},
+        // A cut list, which is not JSON: a failure.
+        {200, R"([{"uuid":"cut)", 200, std::nullopt},
+        // An error answer keeps its body for the error.
+        {503, R"({"error":{"__type__":"TestError","message":"busy"}})", 503, QStringLiteral("TestError")},
+    };
+    for (const auto &c : cases) {
+        KTDataManager::defaults().removeObject(KTDataManager::kLastUpdatedKey);
+        server->control(QStringLiteral("rule"), {{QStringLiteral("path"), QStringLiteral("/api/recipes/available")},
+                                                 {QStringLiteral("fail"), 1},
+                                                 {QStringLiteral("status"), c.status},
+                                                 {QStringLiteral("body"), QString::fromUtf8(c.body)}});
+        const auto error = await([](auto done) { KTServerDataManager::checkForUpdateAndCall(done); });
+        ASSERT_TRUE(error) << c.body;
+        EXPECT_EQ(error->statusCode, c.expectedStatus) << c.body;
+        EXPECT_EQ(error->type, c.expectedType) << c.body;
+        EXPECT_FALSE(KTDataManager::lastUpdated()) << c.body << ": nothing imported, no new date";
+    }
 }

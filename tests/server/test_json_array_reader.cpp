@@ -21,15 +21,24 @@ QList<int> numbers(KTJsonArrayReader &reader)
     return found;
 }
 
-// The body handed over in pieces of `piece` bytes, as a transfer delivers it (0: all at once);
-// null unless the reader finishes with one balanced array.
-std::unique_ptr<KTJsonArrayReader> readInPieces(const QByteArray &body, qsizetype piece)
+// The body handed over in pieces of `piece` bytes, as a transfer delivers it (0: all at once),
+// and finished; whether it was one balanced array is `whole`.
+std::unique_ptr<KTJsonArrayReader> finishInPieces(const QByteArray &body, qsizetype piece, bool &whole)
 {
     auto reader = KTJsonArrayReader::streaming();
     const qsizetype step = piece > 0 ? piece : std::max<qsizetype>(body.size(), 1);
     for (qsizetype at = 0; at < body.size(); at += step)
         reader->append(QByteArrayView(body.constData() + at, std::min(step, body.size() - at)));
-    return reader->finish() ? std::move(reader) : nullptr;
+    whole = reader->finish();
+    return reader;
+}
+
+// The same; null unless the reader finishes with one balanced array.
+std::unique_ptr<KTJsonArrayReader> readInPieces(const QByteArray &body, qsizetype piece)
+{
+    bool whole = false;
+    auto reader = finishInPieces(body, piece, whole);
+    return whole ? std::move(reader) : nullptr;
 }
 
 // Whole, byte by byte, and in pieces that cut strings, escapes and brackets anywhere.
@@ -77,13 +86,33 @@ TEST(JsonVariant, ParsesAsQJsonDocumentWould)
         R"({"a":"\u12"})", R"({"a":"\u12G4"})", R"({"a":"\u-123"})", R"({"a":"open)", R"({"a":1}})", R"({"a":1} x)",
         R"({"a":[1,]})", "{\"a\":\"\xc3\"}", "{\"a\":\"\xff\"}", "{\"a\":\"\xed\xa0\x80\"}",
     };
-    for (const char *text : texts) {
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text));
-        const QVariant expected = document.isObject() ? QVariant(document.object().toVariantMap()) : QVariant();
-        const QVariant parsed = KTJsonVariant::parseObject(QByteArrayView(text));
-        EXPECT_TRUE(sameTree(parsed, expected)) << text << "\n parsed:   " << QJsonDocument::fromVariant(parsed).toJson().constData()
-                                                << "\n expected: " << QJsonDocument::fromVariant(expected).toJson().constData();
+    // Once alone, and once with member names shared across all the texts, as a run of parses has them.
+    KTJsonVariant::KeyCache keys;
+    for (KTJsonVariant::KeyCache *cache : {static_cast<KTJsonVariant::KeyCache *>(nullptr), &keys}) {
+        for (const char *text : texts) {
+            const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text));
+            const QVariant expected = document.isObject() ? QVariant(document.object().toVariantMap()) : QVariant();
+            const QVariant parsed = KTJsonVariant::parseObject(QByteArrayView(text), cache);
+            EXPECT_TRUE(sameTree(parsed, expected))
+                << text << (cache ? " (names cached)" : "") << "\n parsed:   " << QJsonDocument::fromVariant(parsed).toJson().constData()
+                << "\n expected: " << QJsonDocument::fromVariant(expected).toJson().constData();
+        }
     }
+}
+
+TEST(JsonVariant, AFullNameCacheStillGivesEveryName)
+{
+    KTJsonVariant::KeyCache keys;
+    QByteArray text = "{";
+    QVariantMap expected;
+    for (int n = 0; n < 5000; ++n) {
+        text += (n ? ",\"k" : "\"k") + QByteArray::number(n) + "\":" + QByteArray::number(n);
+        expected.insert(QStringLiteral("k%1").arg(n), qlonglong(n));
+    }
+    text += ",\"" + QByteArray(100, 'L') + "\":true}";
+    expected.insert(QString(100, QLatin1Char('L')), true);
+    for (int round = 0; round < 2; ++round)
+        EXPECT_TRUE(sameTree(KTJsonVariant::parseObject(text, &keys), expected)) << "round " << round;
 }
 
 TEST(JsonVariant, DeepNestingFailsInsteadOfOverflowingTheStack)
@@ -125,6 +154,29 @@ TEST(JsonArrayReader, AnythingButOneBalancedArrayGivesNothing)
             EXPECT_FALSE(readInPieces(QByteArray(body), piece)) << body << " in pieces of " << piece;
     }
     EXPECT_FALSE(KTJsonArrayReader::open(QByteArray("[{}")));
+}
+
+TEST(JsonArrayReader, KeepsOnlyABodyThatIsNoArray)
+{
+    const struct {
+        const char *body;
+        bool opened;
+        const char *kept;
+    } cases[] = {
+        {" [{\"n\":1}]", true, ""},
+        {"\n[{\"n\":1}", true, ""},
+        {" {\"n\":[1]}", false, " {\"n\":[1]}"},
+        {"not json [", false, "not json ["},
+        {"", false, ""},
+    };
+    for (const auto &c : cases) {
+        for (const qsizetype piece : kPieces) {
+            bool whole = false;
+            const auto reader = finishInPieces(QByteArray(c.body), piece, whole);
+            EXPECT_EQ(reader->openedArray(), c.opened) << c.body << " in pieces of " << piece;
+            EXPECT_EQ(reader->bodyBeforeArray(), QByteArray(c.kept)) << c.body << " in pieces of " << piece;
+        }
+    }
 }
 
 TEST(JsonArrayReader, ALargeArrayComesInOrderAndCanBeLeftHalfRead)
