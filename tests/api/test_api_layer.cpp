@@ -103,10 +103,7 @@ TEST_F(ApiLayer, FailuresDecodeIntoErrorRecords)
         {"not JSON", 502, "<html>bad gateway</html>", false, std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto &c : cases) {
-        server->control(QStringLiteral("rule"), {{QStringLiteral("path"), QStringLiteral("/api/test_error")},
-                                                  {QStringLiteral("fail"), 1},
-                                                  {QStringLiteral("status"), c.status},
-                                                  {QStringLiteral("body"), QString::fromUtf8(c.body)}});
+        failNextApiCall(QStringLiteral("test_error"), c.status, QString::fromUtf8(c.body));
         const auto error = await([](auto done) { KTServerDataManager::testAndCall(done); });
         ASSERT_TRUE(error) << c.name;
         EXPECT_EQ(error->statusCode, c.status) << c.name;

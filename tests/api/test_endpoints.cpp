@@ -143,10 +143,7 @@ TEST_F(Endpoints, UpdateCheckAnswersThatAreNoRecipeListImportNothing)
     };
     for (const auto &c : cases) {
         KTDataManager::defaults().removeObject(KTDataManager::kLastUpdatedKey);
-        server->control(QStringLiteral("rule"), {{QStringLiteral("path"), QStringLiteral("/api/recipes/available")},
-                                                 {QStringLiteral("fail"), 1},
-                                                 {QStringLiteral("status"), c.status},
-                                                 {QStringLiteral("body"), QString::fromUtf8(c.body)}});
+        failNextApiCall(QStringLiteral("recipes/available"), c.status, QString::fromUtf8(c.body));
         const auto error = await([](auto done) { KTServerDataManager::checkForUpdateAndCall(done); });
         ASSERT_TRUE(error) << c.body;
         EXPECT_EQ(error->statusCode, c.expectedStatus) << c.body;

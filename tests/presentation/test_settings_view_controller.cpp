@@ -87,8 +87,7 @@ TEST_F(SettingsPopover, LogoutUnderAnOverlayThenTheButtonReadsLogIn)
 TEST_F(SettingsPopover, AFailedLogoutLeavesThePopoverAndItsTitle)
 {
     logIn();
-    server->control(QStringLiteral("rule"), {{QStringLiteral("path"), QStringLiteral("/api/logout")},
-                                             {QStringLiteral("fail"), 1}, {QStringLiteral("status"), 500}});
+    failNextApiCall(QStringLiteral("logout"), 500);
     auto *settings = open();
     ASSERT_TRUE(settings);
     settings->_onLoginPress();

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <optional>
+
 // One development service for the whole test binary, started before the server layer reads
 // its addresses.
 class ApiTest : public ::testing::Test
@@ -73,6 +75,18 @@ protected:
                 return request;
         }
         return {};
+    }
+
+    // The next answer for the API path ("logout", say) fails with `status`, and with `body` when
+    // one is given (the service's own error body otherwise).
+    static void failNextApiCall(const QString &path, int status, const std::optional<QString> &body = std::nullopt)
+    {
+        QJsonObject rule{{QStringLiteral("path"), QString(QStringLiteral("/api/") + path)},
+                         {QStringLiteral("fail"), 1},
+                         {QStringLiteral("status"), status}};
+        if (body)
+            rule.insert(QStringLiteral("body"), *body);
+        server->control(QStringLiteral("rule"), rule);
     }
 
     static inline DevServer *server = nullptr;
