@@ -10,7 +10,7 @@
 //   bench_first_sync [recipes] [rounds] [bytes per second]   (defaults 10000, 9, unthrottled)
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
-#include "model/store/KTCoreDataStack.h"
+#include "store/KTCoreDataStack.h"
 #include "platform/KTConfig.h"
 #include "platform/KTDispatch.h"
 #include "sample_catalogue.h"

@@ -5,12 +5,12 @@
 // search service alone (identifiers in order) and of FTS5 (uuids in the same order).
 //   bench_search [recipes] [queries]   (default 10000 and 200)
 #include "core/KTDataManager.h"
-#include "core/KTKeywordPredicate.h"
-#include "core/KTSearchAnalyzer.h"
-#include "core/KTSearchService.h"
+#include "search/KTKeywordPredicate.h"
+#include "search/KTSearchAnalyzer.h"
+#include "search/KTSearchService.h"
 #include "model/KTRecipe.h"
-#include "model/store/KTCoreDataStack.h"
-#include "model/store/KTManagedObjectContext.h"
+#include "store/KTCoreDataStack.h"
+#include "store/KTManagedObjectContext.h"
 #include "platform/KTDispatch.h"
 #include "sample_catalogue.h"
 

@@ -6,8 +6,8 @@
 //   bench_store_import [recipes] [runs]   (default 10000 recipes, 3 runs of each)
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
-#include "model/store/KTCoreDataStack.h"
-#include "model/store/KTPersistentStore.h"
+#include "store/KTCoreDataStack.h"
+#include "store/KTPersistentStore.h"
 #include "sample_catalogue.h"
 
 #include <QCoreApplication>

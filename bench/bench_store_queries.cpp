@@ -7,8 +7,8 @@
 //   bench_store_queries [warm calls] [cold calls]   (default 40 and 15)
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
-#include "model/store/KTCoreDataStack.h"
-#include "model/store/KTPersistentStore.h"
+#include "store/KTCoreDataStack.h"
+#include "store/KTPersistentStore.h"
 #include "sample_catalogue.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Unpacking a ~100 MB class package: KTFileManager::unzipPath against Info-ZIP `unzip -o -q`,
 // alternating runs so both see the same machine. Prints the medians in MB/s and their ratio.
 //   bench_unzip [runs]   (default 5 of each)
-#include "server/KTFileManager.h"
+#include "files/KTFileManager.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
-#include "model/store/KTCoreDataStack.h"
+#include "store/KTCoreDataStack.h"
 #include "platform/KTDispatch.h"
 
 #include <QFile>

@@ -4,10 +4,10 @@
 // nor find a document that is not in the index.
 #include "FuzzSupport.h"
 #include "core/KTDataManager.h"
-#include "core/KTKeywordPredicate.h"
-#include "core/KTSearchService.h"
+#include "search/KTKeywordPredicate.h"
+#include "search/KTSearchService.h"
 #include "model/KTRecipe.h"
-#include "model/store/KTCoreDataStack.h"
+#include "store/KTCoreDataStack.h"
 
 #include <QRegularExpression>
 #include <QSet>

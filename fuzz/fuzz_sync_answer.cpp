@@ -4,8 +4,8 @@
 // object, alone and with the member names cached over the whole run. No input may crash, hang
 // or read outside the body; an element is an object or nothing; neither the pieces nor the
 // cache make a difference to what is parsed.
-#include "server/KTJsonArrayReader.h"
-#include "server/KTJsonVariant.h"
+#include "network/KTJsonArrayReader.h"
+#include "network/KTJsonVariant.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Window
-import Savorlane
+import Savorlane.Kit
 
 Window {
     id: window

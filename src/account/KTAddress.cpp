@@ -1,6 +1,6 @@
 #include "KTAddress.h"
 
-#include "core/KTGeneralUtilities.h"
+#include "utilities/KTGeneralUtilities.h"
 #include "platform/KTKeyedArchive.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "KTSession.h"
 
-#include "core/KTDataManager.h"
+#include "KTSessionStore.h"
 #include "platform/KTKeyedArchive.h"
 
 namespace {
@@ -18,7 +18,7 @@ void KTSession::setUser(std::shared_ptr<KTUser> user)
     if (user == account)
         return;
     account = user ? std::move(user) : std::make_shared<KTUser>();
-    KTDataManager::saveSession();
+    KTSessionStore::save();
 }
 
 bool KTSession::isLoggedIn() const

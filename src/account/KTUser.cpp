@@ -1,7 +1,7 @@
 #include "KTUser.h"
 
-#include "core/KTDataManager.h"
-#include "core/KTGeneralUtilities.h"
+#include "utilities/KTGeneralUtilities.h"
+#include "KTSessionStore.h"
 #include "platform/KTKeyedArchive.h"
 
 #include <QMutex>
@@ -126,7 +126,7 @@ void KTUser::save()
     // A user the server has not created yet has nothing to update.
     if (!uuid)
         return;
-    KTDataManager::saveSession();
+    KTSessionStore::save();
     // Called outside the lock: the sender may install another one.
     if (const RemoteSave send = installedRemoteSave())
         send(*this);

@@ -10,12 +10,11 @@
 #include "platform/KTLogging.h"
 #include "platform/KTNotificationCenter.h"
 #include "ordering/KTPurchaseManager.h"
-#include "server/KTFileManager.h"
+#include "files/KTFileManager.h"
 #include "server/KTServerDataManager.h"
 
 namespace {
 KTAppDelegate *sharedDelegate = nullptr;
-KTAppDelegate::ServerHooks serverHooks;
 KTAppDelegate::LoginModalPresenter loginModalPresenter;
 }
 
@@ -31,11 +30,6 @@ void KTAppDelegate::showLoginModal(LoginCompletion onComplete)
         return;
     }
     loginModalPresenter(std::move(onComplete));
-}
-
-void KTAppDelegate::setServerHooks(ServerHooks hooks)
-{
-    serverHooks = std::move(hooks);
 }
 
 KTAppDelegate::KTAppDelegate(KTRootNavigation &navigation)
@@ -171,12 +165,7 @@ QString KTAppDelegate::cleanDeviceToken(const QString &description)
 
 void KTAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token)
 {
-    const QString cleaned = cleanDeviceToken(deviceTokenDescription(token));
-    if (!serverHooks.registerDevice) {
-        qCDebug(lcApp) << "device token received before the server layer is available; not registered";
-        return;
-    }
-    serverHooks.registerDevice(cleaned);
+    KTServerDataManager::registerDevice(cleanDeviceToken(deviceTokenDescription(token)), nullptr);
 }
 
 void KTAppDelegate::didReceiveRemoteNotification(const QVariantMap &userInfo,
@@ -190,15 +179,10 @@ void KTAppDelegate::didReceiveRemoteNotification(const QVariantMap &userInfo,
 void KTAppDelegate::performFetchWithCompletionHandler(std::function<void(BackgroundFetchResult)> completion)
 {
     // Any error, the report that nothing changed included, means no new data; never a failure.
-    const auto finish = [completion = std::move(completion)](const QString &error) {
+    KTServerDataManager::checkForUpdateAndCall([completion = std::move(completion)](const std::shared_ptr<KTApiError> &error) {
         if (completion)
-            completion(error.isEmpty() ? BackgroundFetchResult::NewData : BackgroundFetchResult::NoData);
-    };
-    if (!serverHooks.checkForUpdate) {
-        finish(QStringLiteral("no server layer"));
-        return;
-    }
-    serverHooks.checkForUpdate(finish);
+            completion(error ? BackgroundFetchResult::NoData : BackgroundFetchResult::NewData);
+    });
 }
 
 void KTAppDelegate::registerForRemoteNotifications(int types)

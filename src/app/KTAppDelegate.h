@@ -22,13 +22,6 @@ public:
     static constexpr int kMinimumBackgroundFetchInterval = 3600;
     static constexpr qint64 kSyncInterval = 12 * 60 * 60;
 
-    // What the server layer provides: sending the device token, and the catalogue update check
-    // whose answer is an error text, empty on success.
-    struct ServerHooks {
-        std::function<void(const QString &token)> registerDevice;
-        std::function<void(std::function<void(const QString &error)>)> checkForUpdate;
-    };
-    static void setServerHooks(ServerHooks hooks);
     // Presents the registration and login panel; its completion reports a successful sign-in.
     using LoginCompletion = std::function<void(bool success)>;
     using LoginModalPresenter = std::function<void(LoginCompletion)>;

@@ -1,33 +1,33 @@
 #include "KTDataManager.h"
 
+#include "KTLayerConnections.h"
 #include "account/KTSession.h"
+#include "account/KTSessionStore.h"
+#include "model/KTCatalogueState.h"
 #include "model/KTRecipe.h"
-#include "model/store/KTCoreDataStack.h"
-#include "model/store/KTManagedObjectContext.h"
+#include "store/KTCoreDataStack.h"
+#include "store/KTManagedObjectContext.h"
 #include "platform/KTAppPaths.h"
 #include "platform/KTConfig.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTLogging.h"
 #include "platform/KTNotificationCenter.h"
-#include "platform/KTSecretStore.h"
 #include "platform/KTUserDefaults.h"
-#include "server/KTFileManager.h"
+#include "files/KTFileManager.h"
 #include "server/KTServerDataManager.h"
 
 #include <QDir>
 #include <QTimeZone>
 
-const QString KTDataManager::kSessionKey = QStringLiteral("session");
+const QString &KTDataManager::kSessionKey = KTSessionStore::kSessionKey;
 const QString KTDataManager::kAgreedToTermsKey = QStringLiteral("agreedToTerms");
-const QString KTDataManager::kCurrentWeekKey = QStringLiteral("currentWeek");
-const QString KTDataManager::kPreviousWeekKey = QStringLiteral("previousWeek");
-const QString KTDataManager::kLastUpdatedKey = QStringLiteral("lastUpdated");
+const QString &KTDataManager::kCurrentWeekKey = KTCatalogueState::kCurrentWeekKey;
+const QString &KTDataManager::kPreviousWeekKey = KTCatalogueState::kPreviousWeekKey;
+const QString &KTDataManager::kLastUpdatedKey = KTCatalogueState::kLastUpdatedKey;
 const QString KTDataManager::kOnboardingShownKey = QStringLiteral("onboardingShown");
 const QString KTDataManager::kTermsUpdateNotification = QStringLiteral("onTermsUpdate");
 
 namespace {
-const QString kSessionIdSecret = QStringLiteral("session-id");
-
 QMutex instanceLock;
 KTDataManager *instance = nullptr;
 
@@ -41,8 +41,6 @@ QDateTime parseTermsDate(const QString &text)
 
 KTDataManager::KTDataManager()
     : userDefaults(KTUserDefaults::standard())
-    , secrets(std::make_unique<KTSecretStore>())
-    , sessionRecord(restoreSession(userDefaults, *secrets))
     , terms(parseTermsDate(KTConfig::termsDateText()))
 {
 }
@@ -53,6 +51,9 @@ KTDataManager *KTDataManager::initialize()
     if (instance)
         return instance;
     instance = new KTDataManager();
+    // The session is restored before anything can ask for it.
+    KTSessionStore::session();
+    KTLayerConnections::connect();
     if (!KTCoreDataStack::setup(storePath())) {
         qCCritical(lcData) << "the object store could not be opened at" << storePath();
         return instance;
@@ -82,19 +83,6 @@ KTDataManager &KTDataManager::shared()
     return *instance;
 }
 
-std::shared_ptr<KTSession> KTDataManager::restoreSession(KTUserDefaults &store, KTSecretStore &secrets)
-{
-    const QByteArray archive = store.dataForKey(kSessionKey);
-    auto session = archive.isEmpty() ? nullptr : KTSession::fromArchive(archive);
-    if (!session) {
-        if (!archive.isEmpty() || store.contains(kSessionKey))
-            qCWarning(lcData) << "stored session is unreadable; starting signed out";
-        return std::make_shared<KTSession>();
-    }
-    session->ID = secrets.read(kSessionIdSecret);
-    return session;
-}
-
 void KTDataManager::cleanup()
 {
     // Index updates read the store, so they finish before it goes.
@@ -113,23 +101,17 @@ KTUserDefaults &KTDataManager::defaults()
 
 std::shared_ptr<KTSession> KTDataManager::session()
 {
-    return shared().sessionRecord;
+    return KTSessionStore::session();
 }
 
 void KTDataManager::saveSession()
 {
-    auto &self = shared();
-    const auto &id = self.sessionRecord->ID;
-    if (id)
-        self.secrets->write(kSessionIdSecret, *id);
-    else
-        self.secrets->remove(kSessionIdSecret);
-    self.userDefaults.setObject(kSessionKey, self.sessionRecord->archivedData());
+    KTSessionStore::save();
 }
 
 bool KTDataManager::isLoggedIn()
 {
-    return session()->isLoggedIn();
+    return KTSessionStore::isLoggedIn();
 }
 
 QDateTime KTDataManager::termsDate()
@@ -160,45 +142,34 @@ bool KTDataManager::isTermsCompliant()
     return agreed && *agreed > termsDate();
 }
 
-void KTDataManager::storeStringList(const QString &key, const QStringList &uuids)
-{
-    const auto stored = defaults().stringListForKey(key);
-    if (stored && *stored == uuids)
-        return;
-    defaults().setObject(key, uuids);
-}
-
 std::optional<QStringList> KTDataManager::currentWeek()
 {
-    return defaults().stringListForKey(kCurrentWeekKey);
+    return KTCatalogueState::currentWeek();
 }
 
 void KTDataManager::currentWeek(const QStringList &uuids)
 {
-    storeStringList(kCurrentWeekKey, uuids);
+    KTCatalogueState::currentWeek(uuids);
 }
 
 std::optional<QStringList> KTDataManager::previousWeek()
 {
-    return defaults().stringListForKey(kPreviousWeekKey);
+    return KTCatalogueState::previousWeek();
 }
 
 void KTDataManager::previousWeek(const QStringList &uuids)
 {
-    storeStringList(kPreviousWeekKey, uuids);
+    KTCatalogueState::previousWeek(uuids);
 }
 
 std::optional<QDateTime> KTDataManager::lastUpdated()
 {
-    return defaults().dateForKey(kLastUpdatedKey);
+    return KTCatalogueState::lastUpdated();
 }
 
 void KTDataManager::lastUpdated(const QDateTime &date)
 {
-    const auto stored = lastUpdated();
-    if (stored && *stored == date)
-        return;
-    defaults().setObject(kLastUpdatedKey, date);
+    KTCatalogueState::lastUpdated(date);
 }
 
 bool KTDataManager::onBoardingShown()

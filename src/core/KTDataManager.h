@@ -15,7 +15,6 @@ class KTSearchService;
 class KTSession;
 struct KTNotification;
 class KTUserDefaults;
-class KTSecretStore;
 
 // The process-wide application state: the session record, the small persistent settings and
 // the terms date. Every operation is a class method over one shared instance.
@@ -25,12 +24,13 @@ public:
     using Completion = std::function<void()>;
     using KeywordCallback = std::function<void(const QList<std::shared_ptr<KTRecipe>> &)>;
 
-    // Settings keys, as stored.
-    static const QString kSessionKey;
+    // Settings keys, as stored; those of the session and the catalogue belong to the layers
+    // that keep them.
+    static const QString &kSessionKey;
     static const QString kAgreedToTermsKey;
-    static const QString kCurrentWeekKey;
-    static const QString kPreviousWeekKey;
-    static const QString kLastUpdatedKey;
+    static const QString &kCurrentWeekKey;
+    static const QString &kPreviousWeekKey;
+    static const QString &kLastUpdatedKey;
     static const QString kOnboardingShownKey;
     static const QString kTermsUpdateNotification;
 
@@ -92,12 +92,8 @@ private:
     void startSearch();
     static void runKeywordSearch(const QString &keywords);
     static KTDataManager &shared();
-    static void storeStringList(const QString &key, const QStringList &uuids);
-    static std::shared_ptr<KTSession> restoreSession(KTUserDefaults &store, KTSecretStore &secrets);
 
     KTUserDefaults &userDefaults;
-    std::unique_ptr<KTSecretStore> secrets;
-    std::shared_ptr<KTSession> sessionRecord;
     QDateTime terms;
 
     std::shared_ptr<KTSearchService> search;

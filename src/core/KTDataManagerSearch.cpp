@@ -1,12 +1,12 @@
 #include "KTDataManager.h"
 
-#include "KTKeywordPredicate.h"
-#include "KTSearchAnalyzer.h"
-#include "KTSearchService.h"
+#include "search/KTKeywordPredicate.h"
+#include "search/KTSearchAnalyzer.h"
+#include "search/KTSearchService.h"
 #include "model/KTRecipe.h"
-#include "model/store/KTCoreDataStack.h"
-#include "model/store/KTManagedObjectContext.h"
-#include "model/store/KTPersistentStore.h"
+#include "store/KTCoreDataStack.h"
+#include "store/KTManagedObjectContext.h"
+#include "store/KTPersistentStore.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTNotificationCenter.h"
 

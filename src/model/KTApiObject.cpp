@@ -1,6 +1,6 @@
 #include "KTApiObject.h"
 
-#include "core/KTGeneralUtilities.h"
+#include "utilities/KTGeneralUtilities.h"
 
 bool KTApiObject::isEqualToObject(const KTApiObject *other) const
 {

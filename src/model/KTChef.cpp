@@ -1,7 +1,7 @@
 #include "KTChef.h"
 
 #include "KTRecipe.h"
-#include "core/KTGeneralUtilities.h"
+#include "utilities/KTGeneralUtilities.h"
 
 QList<std::shared_ptr<KTRecipe>> KTChef::recipes() const
 {

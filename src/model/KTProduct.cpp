@@ -2,7 +2,7 @@
 
 #include "KTProductVariant.h"
 #include "KTTag.h"
-#include "core/KTGeneralUtilities.h"
+#include "utilities/KTGeneralUtilities.h"
 
 QList<std::shared_ptr<KTProductVariant>> KTProduct::variants() const
 {

@@ -1,7 +1,7 @@
 #include "KTProductVariant.h"
 
 #include "KTProduct.h"
-#include "core/KTGeneralUtilities.h"
+#include "utilities/KTGeneralUtilities.h"
 
 std::shared_ptr<KTProduct> KTProductVariant::product() const
 {

@@ -3,9 +3,10 @@
 #include "KTChef.h"
 #include "KTPantry.h"
 #include "KTRecipeStep.h"
-#include "core/KTDataManager.h"
+#include "KTCatalogueState.h"
+#include "store/KTCoreDataStack.h"
 #include "platform/KTConfig.h"
-#include "server/KTFileManager.h"
+#include "files/KTFileManager.h"
 
 namespace {
 template <class T>
@@ -144,12 +145,12 @@ QList<std::shared_ptr<KTRecipeStep>> KTRecipe::orderedSteps() const
 void KTRecipe::awakeFromInsert()
 {
     // A new record has no hrid yet, so no folder whose files could be there.
-    assetState = 2;
+    assetState = AssetRequestState::Nothing;
 }
 
 void KTRecipe::awakeFromFetch()
 {
-    assetState = 2;
+    assetState = AssetRequestState::Nothing;
     fetchedHrid = hrid();
     // A list of thousands of recipes shows neither file: look for them on disk only when asked.
     static const quint64 files = [] {
@@ -248,7 +249,7 @@ QList<std::shared_ptr<KTRecipe>> KTRecipe::fetch(const QString &format, const QV
 
 QList<std::shared_ptr<KTRecipe>> KTRecipe::currentWeek()
 {
-    const auto uuids = KTDataManager::currentWeek();
+    const auto uuids = KTCatalogueState::currentWeek();
     if (!uuids)
         return {};
     return fetch(QStringLiteral("%K in %@"), {QStringLiteral("uuid"), QVariant(*uuids)}, QStringLiteral("hrid"));
@@ -256,7 +257,7 @@ QList<std::shared_ptr<KTRecipe>> KTRecipe::currentWeek()
 
 QList<std::shared_ptr<KTRecipe>> KTRecipe::previousWeek()
 {
-    const auto uuids = KTDataManager::previousWeek();
+    const auto uuids = KTCatalogueState::previousWeek();
     if (!uuids)
         return {};
     return fetch(QStringLiteral("%K in %@"), {QStringLiteral("uuid"), QVariant(*uuids)}, QStringLiteral("hrid"));
@@ -297,7 +298,7 @@ void KTRecipe::cleanup()
             KTFileManager::removeItemAtPath(*folder);
         KTDefaultContext().deleteObject(recipe);
     }
-    KTDataManager::save();
+    KTDefaultContext().save();
 }
 
 bool KTRecipe::importZipFromPath(const QString &path)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KTProduct.h"
-#include "server/KTQueueObject.h"
+#include "KTAssetRequest.h"
 
 #include <QImage>
 #include <QUrl>
@@ -78,8 +78,12 @@ public:
     QString indexObjectType() const override { return QStringLiteral("r"); }
     QVariantMap indexFields() const override;
 
-    // Which assets have been asked for: 0 all, 1 the still, 2 nothing, 3 the preview.
-    int assetRequestState() const { return assetState; }
+    // Which assets have been asked for; the numbers are those the recipe always used.
+    enum class AssetRequestState { AllAssets = 0, ImageOnly = 1, Nothing = 2, LoopOnly = 3 };
+    AssetRequestState assetRequestState() const { return assetState; }
+
+    // The download queue that fetches every recipe's files.
+    static void setDownloader(KTAssetDownloader downloader);
 
     // Downloads through the queue: the still, then the preview, one request at a time; the
     // class package once. The finished files land in the recipe's folder.
@@ -89,19 +93,19 @@ public:
     void cancelDownloadAssets();
     void downloadClass();
     void cancelDownloadClass();
-    std::shared_ptr<KTQueueObject> assetRequest() const { return pendingAsset.lock(); }
-    std::shared_ptr<KTQueueObject> classRequest() const { return pendingClass.lock(); }
+    std::shared_ptr<KTAssetRequest> assetRequest() const { return pendingAsset.lock(); }
+    std::shared_ptr<KTAssetRequest> classRequest() const { return pendingClass.lock(); }
     bool classRequested() const { return classRecorded; }
     // A queue item restored after a restart becomes the recipe's request again, so that its
     // file is taken in when it arrives.
-    void adoptQueueObject(const std::shared_ptr<KTQueueObject> &item);
+    void adoptQueueObject(const std::shared_ptr<KTAssetRequest> &item);
 
-    void queueObject(KTQueueObject &item, float fraction) override;
-    void queueObject(KTQueueObject &item, const KTDownloadResponse &response, const QString &filePath,
+    void queueObject(KTAssetRequest &item, float fraction) override;
+    void queueObject(KTAssetRequest &item, const KTDownloadResponse &response, const QString &filePath,
                      const KTDownloadError &error) override;
-    void queueObjectCancel(KTQueueObject &item) override;
-    void queueObjectPause(KTQueueObject &item) override;
-    void queueObjectResume(KTQueueObject &item) override;
+    void queueObjectCancel(KTAssetRequest &item) override;
+    void queueObjectPause(KTAssetRequest &item) override;
+    void queueObjectResume(KTAssetRequest &item) override;
 
 protected:
     void awakeFromInsert() override;
@@ -120,13 +124,13 @@ private:
     // The hrid the record was read with, which names its folder when that is first asked for.
     mutable std::optional<QString> fetchedHrid;
     mutable QUrl thumbnail;
-    int assetState = 2;
+    AssetRequestState assetState = AssetRequestState::Nothing;
     // The queue owns its items; a finished one leaves it, so the recipe only looks at them.
-    std::weak_ptr<KTQueueObject> pendingAsset;
-    std::weak_ptr<KTQueueObject> pendingClass;
+    std::weak_ptr<KTAssetRequest> pendingAsset;
+    std::weak_ptr<KTAssetRequest> pendingClass;
     bool classRecorded = false;
 
-    void requestAsset(int asset, int state, const std::optional<QString> &file);
-    void assetArrived(KTQueueObject &item, const QString &filePath);
+    void requestAsset(KTAssetKind asset, AssetRequestState state, const std::optional<QString> &file);
+    void assetArrived(KTAssetRequest &item, const QString &filePath);
     void classArrived(const QString &filePath);
 };

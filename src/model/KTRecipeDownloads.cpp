@@ -5,21 +5,41 @@
 #include "platform/KTLocalNotification.h"
 #include "platform/KTLogging.h"
 #include "platform/KTNotificationCenter.h"
-#include "server/KTFileManager.h"
-#include "server/KTServerDataManager.h"
+#include "files/KTFileManager.h"
 
 namespace {
-enum AssetState { AllAssets = 0, ImageOnly = 1, Nothing = 2, LoopOnly = 3 };
+using State = KTRecipe::AssetRequestState;
 
 std::shared_ptr<KTRecipe> shared(KTRecipe &recipe)
 {
     return std::static_pointer_cast<KTRecipe>(recipe.shared_from_this());
 }
+
+KTAssetDownloader &installedDownloader()
+{
+    static KTAssetDownloader downloader;
+    return downloader;
+}
+
+std::shared_ptr<KTAssetRequest> download(KTRecipe &recipe, KTAssetKind asset)
+{
+    const KTAssetDownloader &downloader = installedDownloader();
+    if (!downloader) {
+        qCWarning(lcData) << "no download queue to fetch the files of" << recipe.hrid().value_or(QString());
+        return nullptr;
+    }
+    return downloader(shared(recipe), asset);
+}
+}
+
+void KTRecipe::setDownloader(KTAssetDownloader downloader)
+{
+    installedDownloader() = std::move(downloader);
 }
 
 void KTRecipe::downloadAssets()
 {
-    assetState = AllAssets;
+    assetState = State::AllAssets;
     if (assetRequest())
         return;
     downloadImageAssets();
@@ -28,23 +48,23 @@ void KTRecipe::downloadAssets()
 
 void KTRecipe::downloadImageAssets()
 {
-    requestAsset(KTQueueObject::Image, ImageOnly, imageFile());
+    requestAsset(KTAssetKind::Image, State::ImageOnly, imageFile());
 }
 
 void KTRecipe::downloadVideoAssets()
 {
-    requestAsset(KTQueueObject::Loop, LoopOnly, loopFile());
+    requestAsset(KTAssetKind::Loop, State::LoopOnly, loopFile());
 }
 
-void KTRecipe::requestAsset(int asset, int state, const std::optional<QString> &file)
+void KTRecipe::requestAsset(KTAssetKind asset, AssetRequestState state, const std::optional<QString> &file)
 {
-    if (assetState != AllAssets)
+    if (assetState != State::AllAssets)
         assetState = state;
     if (assetRequest())
         return;
     if (file && KTFileManager::pathExists(*file))
         return;
-    pendingAsset = KTServerDataManager::downloadRecipe(shared(*this), asset);
+    pendingAsset = download(*this, asset);
 }
 
 void KTRecipe::cancelDownloadAssets()
@@ -59,7 +79,7 @@ void KTRecipe::downloadClass()
     if (classRecorded)
         return;
     classRecorded = true;
-    pendingClass = KTServerDataManager::downloadRecipe(shared(*this), KTQueueObject::ClassPackage);
+    pendingClass = download(*this, KTAssetKind::ClassPackage);
 }
 
 void KTRecipe::cancelDownloadClass()
@@ -70,39 +90,39 @@ void KTRecipe::cancelDownloadClass()
     classRecorded = false;
 }
 
-void KTRecipe::adoptQueueObject(const std::shared_ptr<KTQueueObject> &item)
+void KTRecipe::adoptQueueObject(const std::shared_ptr<KTAssetRequest> &item)
 {
     switch (item->asset()) {
-    case KTQueueObject::ClassPackage:
+    case KTAssetKind::ClassPackage:
         pendingClass = item;
         classRecorded = true;
         return;
-    case KTQueueObject::Image:
+    case KTAssetKind::Image:
         // Stills are asked for with their previews, which follow once the still has arrived.
-        assetState = AllAssets;
+        assetState = State::AllAssets;
         pendingAsset = item;
         return;
-    case KTQueueObject::Loop:
-        assetState = LoopOnly;
+    case KTAssetKind::Loop:
+        assetState = State::LoopOnly;
         pendingAsset = item;
         return;
     default: return;
     }
 }
 
-void KTRecipe::queueObject(KTQueueObject &, float)
+void KTRecipe::queueObject(KTAssetRequest &, float)
 {
 }
 
-void KTRecipe::queueObjectPause(KTQueueObject &)
+void KTRecipe::queueObjectPause(KTAssetRequest &)
 {
 }
 
-void KTRecipe::queueObjectResume(KTQueueObject &)
+void KTRecipe::queueObjectResume(KTAssetRequest &)
 {
 }
 
-void KTRecipe::queueObjectCancel(KTQueueObject &item)
+void KTRecipe::queueObjectCancel(KTAssetRequest &item)
 {
     if (classRequest().get() == &item) {
         pendingClass.reset();
@@ -112,7 +132,7 @@ void KTRecipe::queueObjectCancel(KTQueueObject &item)
         pendingAsset.reset();
 }
 
-void KTRecipe::queueObject(KTQueueObject &item, const KTDownloadResponse &, const QString &filePath, const KTDownloadError &)
+void KTRecipe::queueObject(KTAssetRequest &item, const KTDownloadResponse &, const QString &filePath, const KTDownloadError &)
 {
     if (classRequest().get() == &item)
         return classArrived(filePath);
@@ -134,12 +154,12 @@ void KTRecipe::classArrived(const QString &filePath)
     KTNotificationCenter::defaultCenter().post(QStringLiteral("onRecipeClassDownload"), this);
 }
 
-void KTRecipe::assetArrived(KTQueueObject &item, const QString &filePath)
+void KTRecipe::assetArrived(KTAssetRequest &item, const QString &filePath)
 {
     const auto keepAlive = shared_from_this();
     const auto folder = filesPath();
-    const bool image = item.asset() == KTQueueObject::Image;
-    if (item.asset() != KTQueueObject::Image && item.asset() != KTQueueObject::Loop) {
+    const bool image = item.asset() == KTAssetKind::Image;
+    if (item.asset() != KTAssetKind::Image && item.asset() != KTAssetKind::Loop) {
         qCWarning(lcData) << "ERROR unrecognized KTQueueObject asset... fix it";
     } else if (folder && KTFileManager::ensureDirPath(*folder)) {
         const QString target = *folder + (image ? QStringLiteral("/beauty.jpg") : QStringLiteral("/loop.mov"));
@@ -153,9 +173,9 @@ void KTRecipe::assetArrived(KTQueueObject &item, const QString &filePath)
     }
     pendingAsset.reset();
     switch (assetState) {
-    case LoopOnly: return downloadVideoAssets();
-    case ImageOnly: return downloadImageAssets();
-    case AllAssets: return downloadAssets();
+    case State::LoopOnly: return downloadVideoAssets();
+    case State::ImageOnly: return downloadImageAssets();
+    case State::AllAssets: return downloadAssets();
     default: return;
     }
 }

@@ -4,9 +4,9 @@
 
 #include "KTPropertyList.h"
 #include "KTRecipeStep.h"
-#include "core/KTDataManager.h"
+#include "store/KTCoreDataStack.h"
 #include "platform/KTLogging.h"
-#include "server/KTFileManager.h"
+#include "files/KTFileManager.h"
 #include "store/KTManagedObjectContext.h"
 
 #include <QFileInfo>
@@ -33,7 +33,7 @@ QString key(const char *name)
 // Record work belongs to the default context's queue, whichever queue the conversion runs on.
 void onContextQueue(const KTDispatch::Block &block)
 {
-    KTDataManager::context().performAndWait(block);
+    KTCoreDataStack::defaultContext().performAndWait(block);
 }
 
 // A single name within one folder: nothing that climbs out of it or names the folder itself.

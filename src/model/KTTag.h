@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTManagedObject.h"
+#include "store/KTManagedObject.h"
 #include "store/KTManagedObjectContext.h"
 
 class KTProduct;

@@ -1,11 +1,11 @@
 #include "KTPurchaseManager.h"
 
-#include "KTDeliveryWindow.h"
-#include "KTDiscount.h"
+#include "account/KTDeliveryWindow.h"
+#include "account/KTDiscount.h"
 #include "KTLineItem.h"
 #include "account/KTSession.h"
 #include "core/KTDataManager.h"
-#include "core/KTGeneralUtilities.h"
+#include "utilities/KTGeneralUtilities.h"
 #include "model/KTProduct.h"
 #include "platform/KTLocalized.h"
 #include "platform/KTNotificationCenter.h"
@@ -194,6 +194,9 @@ void KTPurchaseManager::checkoutAndDeliverOn(const QDateTime &day, const KTDeliv
     }
     const bool withCompletion = bool(done);
     KTServerDataManager::checkout(orderBody(day, window), [done = std::move(done), withCompletion](const auto &error) {
+        // A placed order leaves nothing in the cart, whoever waits for the answer.
+        if (!error)
+            emptyCart();
         if (!withCompletion)
             return;
         done(!error, error);

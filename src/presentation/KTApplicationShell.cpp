@@ -56,7 +56,7 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     KTLocalized::installCatalogue();
     const QSize size = KTDeviceIdiom::windowSize(idiom);
     engine.setInitialProperties({{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}});
-    engine.load(QUrl(KTStoryboard::sceneUrl(QStringLiteral("KTAppWindow"))));
+    engine.load(QUrl(KTStoryboard::kitSceneUrl(QStringLiteral("KTAppWindow"))));
     mainWindow = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     navigation = mainWindow ? mainWindow->findChild<KTMainNavController *>(QStringLiteral("rootViewController")) : nullptr;
     if (!navigation) {

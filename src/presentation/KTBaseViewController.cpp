@@ -1,7 +1,7 @@
 #include "KTBaseViewController.h"
 
 #include "KTMainNavController.h"
-#include "core/KTGeneralUtilities.h"
+#include "utilities/KTGeneralUtilities.h"
 #include "platform/KTIdiom.h"
 #include "platform/KTKeyboard.h"
 #include "platform/KTNotificationCenter.h"

@@ -2,7 +2,7 @@
 
 #include "platform/KTDispatch.h"
 #include "platform/KTNetwork.h"
-#include "server/KTImageCache.h"
+#include "network/KTImageCache.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

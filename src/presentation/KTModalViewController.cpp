@@ -1,7 +1,7 @@
 #include "KTModalViewController.h"
 
 #include "KTMainNavController.h"
-#include "core/KTGeneralUtilities.h"
+#include "utilities/KTGeneralUtilities.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

@@ -15,7 +15,7 @@ QObject *KTSceneObject::create(QQuickItem *context, const QString &identifier, Q
         qCWarning(lcScreens).noquote() << identifier << "needs a view that belongs to a scene";
         return nullptr;
     }
-    QQmlComponent component(engine, QUrl(KTStoryboard::sceneUrl(identifier)));
+    QQmlComponent component(engine, QUrl(KTStoryboard::kitSceneUrl(identifier)));
     QObject *root = component.createWithInitialProperties(properties, qmlContext(context));
     if (!root) {
         qCCritical(lcScreens).noquote() << "scene" << identifier << "failed to load:" << component.errorString();

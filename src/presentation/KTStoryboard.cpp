@@ -7,12 +7,18 @@
 #include <QQmlEngine>
 #include <QtQml/QQmlExtensionPlugin>
 
-// The QML module is linked statically into every binary that builds scenes.
-Q_IMPORT_QML_PLUGIN(SavorlanePlugin)
+// The kit's QML module is linked statically into every binary that builds scenes; the screens'
+// module is imported by the executable that links it.
+Q_IMPORT_QML_PLUGIN(SavorlaneKitPlugin)
 
 QString KTStoryboard::sceneUrl(const QString &identifier)
 {
     return QStringLiteral("qrc:/qt/qml/Savorlane/") + identifier + QStringLiteral(".qml");
+}
+
+QString KTStoryboard::kitSceneUrl(const QString &identifier)
+{
+    return QStringLiteral("qrc:/qt/qml/Savorlane/Kit/") + identifier + QStringLiteral(".qml");
 }
 
 KTBaseViewController *KTStoryboard::instantiate(QQmlEngine &engine, const QString &identifier)

@@ -8,6 +8,8 @@ class KTBaseViewController;
 // Builds a screen from the scene named after its controller class.
 namespace KTStoryboard {
 QString sceneUrl(const QString &identifier);
+// A helper scene of the kit itself (the window, alerts, overlays, popovers).
+QString kitSceneUrl(const QString &identifier);
 // Null, with the scene's errors logged, when the scene does not load or its root is no screen.
 KTBaseViewController *instantiate(QQmlEngine &engine, const QString &identifier);
 }

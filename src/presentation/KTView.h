@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/KTCoordinateSpace.h"
+#include "utilities/KTCoordinateSpace.h"
 
 #include <QEasingCurve>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "KTMainViewController.h"
 
-#include "KTMainNavController.h"
-#include "KTPopoverController.h"
+#include "presentation/KTMainNavController.h"
+#include "presentation/KTPopoverController.h"
 #include "core/KTDataManager.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTBaseViewController.h"
+#include "presentation/KTBaseViewController.h"
 #include "app/KTRootNavigation.h"
 
 // The main screen. Until the catalogue screens arrive it greets the user, says when the

@@ -1,6 +1,6 @@
 #include "KTOnboardingViewController.h"
 
-#include "KTMainNavController.h"
+#include "presentation/KTMainNavController.h"
 
 KTOnboardingViewController::KTOnboardingViewController(QQuickItem *parent)
     : KTBaseViewController(parent)

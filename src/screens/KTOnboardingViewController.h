@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTBaseViewController.h"
+#include "presentation/KTBaseViewController.h"
 
 // The very first screen of a new installation: a welcome, and the way into the main screen.
 class KTOnboardingViewController : public KTBaseViewController

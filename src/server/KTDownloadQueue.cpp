@@ -2,7 +2,7 @@
 // package, and the queue file kept across a restart.
 #include "KTDownloadQueue.h"
 
-#include "KTFileManager.h"
+#include "files/KTFileManager.h"
 #include "KTQueueObject.h"
 #include "model/KTRecipe.h"
 #include "platform/KTDispatch.h"
@@ -62,7 +62,7 @@ QString KTServerDataManager::queueFilePath()
     return QDir(KTFileManager::archivePath()).filePath(kQueueFileName);
 }
 
-QList<Item> *KTServerDataManager::_queueForAsset(int asset)
+QList<Item> *KTServerDataManager::_queueForAsset(KTAssetKind asset)
 {
     DownloadQueue &downloads = *shared().downloads;
     switch (asset) {
@@ -73,13 +73,13 @@ QList<Item> *KTServerDataManager::_queueForAsset(int asset)
     }
 }
 
-void KTServerDataManager::_sendUpdateNotification(int asset)
+void KTServerDataManager::_sendUpdateNotification(KTAssetKind asset)
 {
     if (asset == KTQueueObject::ClassPackage)
         KTNotificationCenter::defaultCenter().post(kClassesQueueUpdate, &shared());
 }
 
-Item KTServerDataManager::downloadRecipe(const std::shared_ptr<KTRecipe> &recipe, int asset)
+Item KTServerDataManager::downloadRecipe(const std::shared_ptr<KTRecipe> &recipe, KTAssetKind asset)
 {
     Item item = queueObjectForRecipe(recipe, asset);
     if (!item) {
@@ -105,7 +105,7 @@ int KTServerDataManager::queueCount()
     return int(shared().downloads->queue.size());
 }
 
-int KTServerDataManager::queueCount(int asset)
+int KTServerDataManager::queueCount(KTAssetKind asset)
 {
     const QList<Item> *list = _queueForAsset(asset);
     return list ? int(list->size()) : 0;
@@ -116,13 +116,13 @@ Item KTServerDataManager::queueObjectAtIndex(qsizetype index)
     return shared().downloads->queue.value(index);
 }
 
-Item KTServerDataManager::queueObjectAtIndex(qsizetype index, int asset)
+Item KTServerDataManager::queueObjectAtIndex(qsizetype index, KTAssetKind asset)
 {
     const QList<Item> *list = _queueForAsset(asset);
     return list ? list->value(index) : nullptr;
 }
 
-Item KTServerDataManager::queueObjectForRecipe(const std::shared_ptr<KTRecipe> &recipe, int asset)
+Item KTServerDataManager::queueObjectForRecipe(const std::shared_ptr<KTRecipe> &recipe, KTAssetKind asset)
 {
     const QList<Item> &queue = shared().downloads->queue;
     for (auto it = queue.crbegin(); it != queue.crend(); ++it) {
@@ -253,7 +253,7 @@ bool KTServerDataManager::shouldResumeQueueObject(const KTQueueObject &item)
     }
 }
 
-int KTServerDataManager::_numDownloadingInQueue(int asset)
+int KTServerDataManager::_numDownloadingInQueue(KTAssetKind asset)
 {
     const QList<Item> *list = _queueForAsset(asset);
     if (!list)

@@ -1,6 +1,6 @@
 #include "KTQueueObject.h"
 
-#include "KTFileManager.h"
+#include "files/KTFileManager.h"
 #include "KTServerDataManager.h"
 #include "model/KTRecipe.h"
 #include "platform/KTConfig.h"
@@ -76,7 +76,7 @@ std::shared_ptr<KTQueueObject> KTQueueObject::create()
     return std::shared_ptr<KTQueueObject>(new KTQueueObject());
 }
 
-std::shared_ptr<KTQueueObject> KTQueueObject::initWithRecipe(const std::shared_ptr<KTRecipe> &recipe, int asset)
+std::shared_ptr<KTQueueObject> KTQueueObject::initWithRecipe(const std::shared_ptr<KTRecipe> &recipe, Asset asset)
 {
     auto item = create();
     item->asset_ = asset;
@@ -92,7 +92,7 @@ KTQueueObject::~KTQueueObject()
         task->cancel();
 }
 
-QString KTQueueObject::remoteFileName(int asset)
+QString KTQueueObject::remoteFileName(Asset asset)
 {
     switch (asset) {
     case Image: return QStringLiteral("beauty.jpg");
@@ -102,7 +102,7 @@ QString KTQueueObject::remoteFileName(int asset)
     }
 }
 
-QString KTQueueObject::mimeType(int asset)
+QString KTQueueObject::mimeType(Asset asset)
 {
     switch (asset) {
     case Image: return QStringLiteral("image/jpeg");
@@ -112,7 +112,7 @@ QString KTQueueObject::mimeType(int asset)
     }
 }
 
-QString KTQueueObject::temporaryFileSuffix(int asset)
+QString KTQueueObject::temporaryFileSuffix(Asset asset)
 {
     switch (asset) {
     case Image: return QStringLiteral("_beauty.jpg");
@@ -325,7 +325,7 @@ QByteArray KTQueueObject::encode() const
     if (request_)
         archiver.encodeData(QStringLiteral("request"), request_->encode());
     archiver.encodeInt(QStringLiteral("status"), status_);
-    archiver.encodeInt(QStringLiteral("asset"), asset_);
+    archiver.encodeInt(QStringLiteral("asset"), static_cast<int>(asset_));
     return archiver.encodedData();
 }
 
@@ -340,6 +340,6 @@ std::shared_ptr<KTQueueObject> KTQueueObject::decode(const QByteArray &archive)
     if (const auto request = unarchiver->decodeData(QStringLiteral("request")))
         item->request_ = KTQueueRequest::decode(*request);
     item->status_ = int(unarchiver->decodeInt(QStringLiteral("status")));
-    item->asset_ = int(unarchiver->decodeInt(QStringLiteral("asset")));
+    item->asset_ = static_cast<Asset>(unarchiver->decodeInt(QStringLiteral("asset")));
     return item;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/KTAssetRequest.h"
 #include "platform/KTDownloadSession.h"
 
 #include <QByteArray>
@@ -12,20 +13,6 @@
 
 class KTRecipe;
 class KTQueueObject;
-
-// What a recipe hears about the download of one of its files.
-class KTQueObjectDelegate
-{
-public:
-    virtual ~KTQueObjectDelegate() = default;
-    virtual void queueObject(KTQueueObject &item, float fraction) = 0;
-    // After a successful transfer; the file is deleted when the call returns.
-    virtual void queueObject(KTQueueObject &item, const KTDownloadResponse &response, const QString &filePath,
-                             const KTDownloadError &error) = 0;
-    virtual void queueObjectCancel(KTQueueObject &item) = 0;
-    virtual void queueObjectPause(KTQueueObject &item) = 0;
-    virtual void queueObjectResume(KTQueueObject &item) = 0;
-};
 
 // The GET request for one file of a recipe on the content server.
 struct KTQueueRequest {
@@ -40,30 +27,33 @@ struct KTQueueRequest {
 
 // One download of one file of a recipe: its request, its transfer, the resume data of a pause,
 // its progress, status and retries. Lives on the main thread.
-class KTQueueObject : public std::enable_shared_from_this<KTQueueObject>
+class KTQueueObject : public KTAssetRequest, public std::enable_shared_from_this<KTQueueObject>
 {
 public:
-    enum Asset { Image = 1, Loop = 2, ClassPackage = 3 };
+    using Asset = KTAssetKind;
+    static constexpr Asset Image = KTAssetKind::Image;
+    static constexpr Asset Loop = KTAssetKind::Loop;
+    static constexpr Asset ClassPackage = KTAssetKind::ClassPackage;
     enum Status { Cancelled = 0, Queued = 1, Paused = 2, Downloading = 3, Complete = 4 };
     static constexpr int maxRetries = 4;
 
     static std::shared_ptr<KTQueueObject> create();
-    static std::shared_ptr<KTQueueObject> initWithRecipe(const std::shared_ptr<KTRecipe> &recipe, int asset);
-    ~KTQueueObject();
+    static std::shared_ptr<KTQueueObject> initWithRecipe(const std::shared_ptr<KTRecipe> &recipe, Asset asset);
+    ~KTQueueObject() override;
     KTQueueObject(const KTQueueObject &) = delete;
     KTQueueObject &operator=(const KTQueueObject &) = delete;
 
     void setRecipe(const std::shared_ptr<KTRecipe> &recipe);
     void resume();
     void pause();
-    void cancel();
+    void cancel() override;
     void restart();
 
     bool isComplete() const { return status_ == Complete; }
     bool isDownloading() const { return status_ == Downloading; }
     bool isPaused() const { return status_ == Paused; }
     const std::shared_ptr<KTRecipe> &recipe() const { return recipe_; }
-    int asset() const { return asset_; }
+    Asset asset() const override { return asset_; }
     int status() const { return status_; }
     std::shared_ptr<KTProgress> progress() const { return progress_; }
     const std::optional<KTQueueRequest> &request() const { return request_; }
@@ -73,9 +63,9 @@ public:
     void _cleanupProgress();
 
     // The remote file and the temporary file suffix of an asset kind; empty outside 1-3.
-    static QString remoteFileName(int asset);
-    static QString mimeType(int asset);
-    static QString temporaryFileSuffix(int asset);
+    static QString remoteFileName(Asset asset);
+    static QString mimeType(Asset asset);
+    static QString temporaryFileSuffix(Asset asset);
     QString temporaryFilePath() const;
 
     // Keyed archive with "data", "recipe" (uuid), "request", "status" and "asset"; the recipe is
@@ -93,7 +83,7 @@ private:
     void observe(const std::shared_ptr<KTProgress> &progress);
 
     std::shared_ptr<KTRecipe> recipe_;
-    int asset_ = ClassPackage;
+    Asset asset_ = ClassPackage;
     int status_ = Queued;
     unsigned attempts_ = 0;
     std::optional<KTQueueRequest> request_;

@@ -1,16 +1,15 @@
 #include "KTServerDataManager.h"
 
 #include "KTDownloadQueue.h"
-#include "KTJsonArrayReader.h"
+#include "network/KTJsonArrayReader.h"
 #include "account/KTSession.h"
-#include "app/KTAppDelegate.h"
-#include "core/KTDataManager.h"
-#include "core/KTGeneralUtilities.h"
+#include "account/KTSessionStore.h"
+#include "model/KTCatalogueState.h"
+#include "utilities/KTGeneralUtilities.h"
 #include "model/KTRecipe.h"
-#include "model/store/KTCoreDataStack.h"
-#include "ordering/KTDeliveryWindow.h"
-#include "ordering/KTDiscount.h"
-#include "ordering/KTPurchaseManager.h"
+#include "store/KTCoreDataStack.h"
+#include "account/KTDeliveryWindow.h"
+#include "account/KTDiscount.h"
 #include "platform/KTConfig.h"
 
 #include <QJsonDocument>
@@ -59,7 +58,8 @@ const QVariantMap kPost{{QStringLiteral("method"), QStringLiteral("POST")}};
 }
 
 KTServerDataManager::KTServerDataManager()
-    : api(std::make_unique<KTApiClient>(KTConfig::apiBase(), KTConfig::apiKey()))
+    : api(std::make_unique<KTApiClient>(KTConfig::apiBase(), KTConfig::apiKey(),
+                                        [] { return KTSessionStore::session()->ID; }))
 {
 }
 
@@ -69,16 +69,8 @@ KTServerDataManager *KTServerDataManager::initialize()
         QMutexLocker locker(&instanceLock);
         if (instance && instance->hasDownloads())
             return instance;
-        if (!instance) {
+        if (!instance)
             instance = new KTServerDataManager();
-            KTUser::setRemoteSave([](const KTUser &user) { saveUser(user, nullptr); });
-            KTAppDelegate::setServerHooks({[](const QString &token) { registerDevice(token, nullptr); },
-                                           [](std::function<void(const QString &)> finished) {
-                                               checkForUpdateAndCall([finished = std::move(finished)](const auto &error) {
-                                                   finished(error ? error->message.value_or(QStringLiteral("update check failed")) : QString());
-                                               });
-                                           }});
-        }
         instance->createDownloads();
     }
     // Outside the lock: restoring resumes items, which come back here through shared().
@@ -131,7 +123,7 @@ KTServerDataManager::Operation KTServerDataManager::callApi(const QString &path,
 KTServerDataManager::Operation KTServerDataManager::checkForUpdateAndCall(Completion done)
 {
     const QDateTime started = QDateTime::currentDateTimeUtc();
-    const auto last = KTDataManager::lastUpdated();
+    const auto last = KTCatalogueState::lastUpdated();
     std::optional<QVariantMap> filter;
     if (last && !KTRecipe::libraryIsEmpty()) {
         filter = QVariantMap{{QStringLiteral("> updated"),
@@ -165,7 +157,7 @@ KTServerDataManager::Operation KTServerDataManager::checkForUpdateAndCall(Comple
             },
             [done, started](bool saved, const QString &) {
                 if (saved)
-                    KTDataManager::lastUpdated(started);
+                    KTCatalogueState::lastUpdated(started);
                 report(done, nullptr);
             });
     }, failWith(done));
@@ -176,7 +168,7 @@ KTServerDataManager::Operation KTServerDataManager::getCurrentWeekAndCall(Comple
     return callApi(QStringLiteral("recipes/current"), [done](const KTApiOperation &, const QVariant &json) {
         if (json.typeId() != QMetaType::QVariantList)
             return report(done, std::make_shared<KTApiError>(500));
-        KTDataManager::currentWeek(json.toStringList());
+        KTCatalogueState::currentWeek(json.toStringList());
         report(done, nullptr);
     }, failWith(done));
 }
@@ -186,7 +178,7 @@ KTServerDataManager::Operation KTServerDataManager::getPreviousWeekAndCall(Compl
     return callApi(QStringLiteral("recipes/previous"), [done](const KTApiOperation &, const QVariant &json) {
         if (json.typeId() != QMetaType::QVariantList)
             return report(done, std::make_shared<KTApiError>(500));
-        KTDataManager::previousWeek(json.toStringList());
+        KTCatalogueState::previousWeek(json.toStringList());
         report(done, nullptr);
     }, failWith(done));
 }
@@ -198,11 +190,11 @@ KTApiClient::Success signedIn(Completion done)
         if (json.isNull())
             return report(done, std::make_shared<KTApiError>(500));
         const QVariantMap answer = json.toMap();
-        const auto session = KTDataManager::session();
+        const auto session = KTSessionStore::session();
         const QVariant id = answer.value(QStringLiteral("uuid"));
         session->ID = id.typeId() == QMetaType::QString ? std::optional<QString>(id.toString()) : std::nullopt;
         session->user()->fromDictionary(answer.value(QStringLiteral("user")).toMap());
-        KTDataManager::saveSession();
+        KTSessionStore::save();
         report(done, nullptr);
     };
 }
@@ -224,8 +216,8 @@ KTServerDataManager::Operation KTServerDataManager::login(const QString &faceboo
 KTServerDataManager::Operation KTServerDataManager::logoutAndCall(Completion done)
 {
     return callApi(QStringLiteral("logout"), [done](const KTApiOperation &, const QVariant &) {
-        KTDataManager::session()->reset();
-        KTDataManager::saveSession();
+        KTSessionStore::session()->reset();
+        KTSessionStore::save();
         report(done, nullptr);
     }, failWith(done));
 }
@@ -239,8 +231,8 @@ KTServerDataManager::Operation KTServerDataManager::registerUser(const std::shar
         user->password = std::nullopt;
         user->fromDictionary(json.toMap());
         const QByteArray header = operation.response.sessionHeader;
-        KTDataManager::session()->ID = header.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromUtf8(header));
-        KTDataManager::saveSession();
+        KTSessionStore::session()->ID = header.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromUtf8(header));
+        KTSessionStore::save();
         report(done, nullptr);
     }, failWith(done));
 }
@@ -269,16 +261,16 @@ KTServerDataManager::Operation KTServerDataManager::deliveryWindows(const QStrin
             window->fromDictionary(entry.toMap());
             windows.append(window);
         }
-        KTDataManager::session()->user()->deliveryWindows = windows;
+        KTSessionStore::session()->user()->deliveryWindows = windows;
         report(done, nullptr);
     }, failWith(done));
 }
 
 KTServerDataManager::Operation KTServerDataManager::discount(const QString &code, Completion done)
 {
-    KTDataManager::session()->user()->discount = nullptr;
+    KTSessionStore::session()->user()->discount = nullptr;
     return callApi(QStringLiteral("discount_code/") + pathSegment(code), [done](const KTApiOperation &, const QVariant &json) {
-        const auto user = KTDataManager::session()->user();
+        const auto user = KTSessionStore::session()->user();
         if (!json.isNull()) {
             auto found = std::make_shared<KTDiscount>();
             found->fromDictionary(json.toMap());
@@ -292,7 +284,6 @@ KTServerDataManager::Operation KTServerDataManager::discount(const QString &code
 KTServerDataManager::Operation KTServerDataManager::checkout(const QVariantMap &order, Completion done)
 {
     return callApi(QStringLiteral("checkout"), {}, order, [done](const KTApiOperation &, const QVariant &) {
-        KTPurchaseManager::emptyCart();
         report(done, nullptr);
     }, failWith(done));
 }

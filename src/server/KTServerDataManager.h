@@ -1,6 +1,7 @@
 #pragma once
 
-#include "KTApiClient.h"
+#include "model/KTAssetRequest.h"
+#include "network/KTApiClient.h"
 
 #include <QDateTime>
 
@@ -53,12 +54,12 @@ public:
     // The download queue, on the main thread: one item per recipe and asset kind, started
     // within the limits (6 stills; 3 previews once no still waits; one active class package).
     using Item = std::shared_ptr<KTQueueObject>;
-    static Item downloadRecipe(const std::shared_ptr<KTRecipe> &recipe, int asset);
+    static Item downloadRecipe(const std::shared_ptr<KTRecipe> &recipe, KTAssetKind asset);
     static int queueCount();
-    static int queueCount(int asset);
+    static int queueCount(KTAssetKind asset);
     static Item queueObjectAtIndex(qsizetype index);
-    static Item queueObjectAtIndex(qsizetype index, int asset);
-    static Item queueObjectForRecipe(const std::shared_ptr<KTRecipe> &recipe, int asset);
+    static Item queueObjectAtIndex(qsizetype index, KTAssetKind asset);
+    static Item queueObjectForRecipe(const std::shared_ptr<KTRecipe> &recipe, KTAssetKind asset);
     static Item active();
     static void active(const Item &item);
     static void cancelActive();
@@ -69,7 +70,7 @@ public:
     static void resumeQueueObject(const Item &item);
     static void removeQueueObject(const Item &item);
     static bool shouldResumeQueueObject(const KTQueueObject &item);
-    static int _numDownloadingInQueue(int asset);
+    static int _numDownloadingInQueue(KTAssetKind asset);
     static KTDownloadSession &bgSession();
     static bool networkActivityIndicatorVisible();
     // For a process that only looks at or adds to the queue: while held, no transfer starts,
@@ -88,8 +89,8 @@ private:
 
     KTServerDataManager();
     static KTServerDataManager &shared();
-    static QList<Item> *_queueForAsset(int asset);
-    static void _sendUpdateNotification(int asset);
+    static QList<Item> *_queueForAsset(KTAssetKind asset);
+    static void _sendUpdateNotification(KTAssetKind asset);
     static void takeOut(const Item &item);
     bool hasDownloads() const { return downloads != nullptr; }
     void createDownloads();

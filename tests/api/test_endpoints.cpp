@@ -1,8 +1,8 @@
 #include "ApiTestSupport.h"
 
 #include "model/KTRecipe.h"
-#include "ordering/KTDeliveryWindow.h"
-#include "ordering/KTDiscount.h"
+#include "account/KTDeliveryWindow.h"
+#include "account/KTDiscount.h"
 #include "platform/KTConfig.h"
 #include "platform/KTUserDefaults.h"
 

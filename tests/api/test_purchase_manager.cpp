@@ -2,8 +2,8 @@
 
 #include "model/KTPantry.h"
 #include "model/KTRecipe.h"
-#include "ordering/KTDeliveryWindow.h"
-#include "ordering/KTDiscount.h"
+#include "account/KTDeliveryWindow.h"
+#include "account/KTDiscount.h"
 #include "ordering/KTLineItem.h"
 #include "ordering/KTPurchaseManager.h"
 #include "platform/KTNotificationCenter.h"

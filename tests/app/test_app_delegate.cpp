@@ -1,3 +1,4 @@
+#include "ApiTestSupport.h"
 #include "app/KTAppDelegate.h"
 #include "app/KTRootNavigation.h"
 #include "core/KTDataManager.h"
@@ -38,20 +39,32 @@ struct RecordingNavigation : KTRootNavigation {
     KTMainScreen *mainViewController() const override { return onStack ? const_cast<FakeMainScreen *>(&screen) : nullptr; }
 };
 
-class AppDelegateTest : public ::testing::Test
+// The delegate against the development service: what it asks of the service shows in the
+// service's request log.
+class AppDelegateTest : public ApiTest
 {
 protected:
     void SetUp() override
     {
-        KTDataManager::initialize();
+        ApiTest::SetUp();
         KTDataManager::defaults().removeObject(KTDataManager::kOnboardingShownKey);
         KTDataManager::defaults().removeObject(KTDataManager::kLastUpdatedKey);
     }
-    void TearDown() override
+    void TearDown() override { ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle()); }
+
+    // The catalogue requests of the sync seen since the last look.
+    QStringList syncRequestsSinceLastLook()
     {
-        KTAppDelegate::setServerHooks({});
-        ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+        const QStringList all = apiRequests();
+        QStringList fresh;
+        for (qsizetype i = seenRequests; i < all.size(); ++i) {
+            if (all.at(i).contains(QLatin1String("/api/recipes/")))
+                fresh.append(all.at(i));
+        }
+        seenRequests = all.size();
+        return fresh;
     }
+    qsizetype seenRequests = 0;
 };
 
 using State = KTAppDelegate::ApplicationState;
@@ -109,22 +122,29 @@ TEST_F(AppDelegateTest, ActivationSyncsAndReloadsTheMainScreenOnTheMainQueue)
     delegate.didFinishLaunching();
 
     delegate.applicationDidBecomeActive(State::Active);
-    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
     EXPECT_EQ(navigation.screen.reloads, 1);
     EXPECT_FALSE(navigation.screen.reloadedOffMain);
+    EXPECT_EQ(syncRequestsSinceLastLook(),
+              (QStringList{QStringLiteral("GET /api/recipes/available"), QStringLiteral("GET /api/recipes/current"),
+                           QStringLiteral("GET /api/recipes/previous")}))
+        << "the first sync asks for the whole catalogue, then both weeks";
 
     KTDataManager::lastUpdated(QDateTime::currentDateTimeUtc().addSecs(-3600));
     delegate.applicationDidBecomeActive(State::Inactive);
-    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
     EXPECT_EQ(navigation.screen.reloads, 1) << "a recent sync is not repeated while inactive";
+    EXPECT_EQ(syncRequestsSinceLastLook(), QStringList());
 
     navigation.onStack = false;
     delegate.applicationDidBecomeActive(State::Active);
-    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
     EXPECT_EQ(navigation.screen.reloads, 1) << "without a main screen the reload does nothing";
+    EXPECT_EQ(syncRequestsSinceLastLook().value(0), QStringLiteral("POST /api/recipes/available"))
+        << "an active application syncs again, asking only for what changed";
 }
 
-TEST(AppDelegateRules, DeviceTokenIsSentAsBareHexDigits)
+TEST_F(AppDelegateTest, DeviceTokenIsSentAsBareHexDigits)
 {
     const QByteArray token = QByteArray::fromHex("a1b2c3d4e5f60718");
     EXPECT_EQ(KTAppDelegate::deviceTokenDescription(token), QStringLiteral("<a1b2c3d4 e5f60718>"));
@@ -137,32 +157,32 @@ TEST(AppDelegateRules, DeviceTokenIsSentAsBareHexDigits)
     for (const auto &[in, out] : cleaned)
         EXPECT_EQ(KTAppDelegate::cleanDeviceToken(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
 
-    QStringList sent;
-    KTAppDelegate::setServerHooks({[&](const QString &t) { sent.append(t); }, {}});
     RecordingNavigation navigation;
     KTAppDelegate delegate(navigation);
     delegate.didRegisterForRemoteNotificationsWithDeviceToken(token);
-    KTAppDelegate::setServerHooks({});
-    EXPECT_EQ(sent, QStringList{QStringLiteral("a1b2c3d4e5f60718")});
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+    const QJsonObject sent = lastApiRequest();
+    EXPECT_EQ(sent.value(QStringLiteral("method")).toString() + QLatin1Char(' ') + sent.value(QStringLiteral("path")).toString(),
+              QStringLiteral("PUT /api/register/device"));
+    EXPECT_EQ(QJsonDocument::fromJson(sent.value(QStringLiteral("body")).toString().toUtf8()).object(),
+              (QJsonObject{{QStringLiteral("token"), QStringLiteral("a1b2c3d4e5f60718")}}));
 }
 
-TEST(AppDelegateRules, BackgroundFetchReportsNewDataOnlyWhenTheCheckSucceeded)
+TEST_F(AppDelegateTest, BackgroundFetchReportsNewDataOnlyWhenTheCheckSucceeded)
 {
     RecordingNavigation navigation;
     KTAppDelegate delegate(navigation);
     const auto fetch = [&] {
         std::optional<Result> result;
         delegate.performFetchWithCompletionHandler([&](Result r) { result = r; });
+        EXPECT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
         return result;
     };
-    EXPECT_EQ(fetch(), Result::NoData) << "no server layer yet";
-    for (const auto &[error, expected] : {std::pair{QString(), Result::NewData},
-                                          std::pair{QStringLiteral("nothing changed"), Result::NoData},
-                                          std::pair{QStringLiteral("offline"), Result::NoData}}) {
-        KTAppDelegate::setServerHooks({{}, [error = error](auto done) { done(error); }});
-        EXPECT_EQ(fetch(), expected) << error.toStdString();
-    }
-    KTAppDelegate::setServerHooks({});
+    // The service's catalogue is imported once; after that nothing has changed since.
+    EXPECT_EQ(fetch(), Result::NewData) << "recipes arrived";
+    EXPECT_EQ(fetch(), Result::NoData) << "nothing changed";
+    failNextApiCall(QStringLiteral("recipes/available"), 503);
+    EXPECT_EQ(fetch(), Result::NoData) << "the service failed, which is no failure of the fetch";
 }
 
 TEST(AppDelegateRules, RemoteNotificationIsLoggedAndReportsNoData)

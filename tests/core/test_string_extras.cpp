@@ -1,4 +1,4 @@
-#include "core/KTStringExtras.h"
+#include "utilities/KTStringExtras.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "LegacyFolder.h"
 
-#include "server/KTFileManager.h"
+#include "files/KTFileManager.h"
 
 #include <QDir>
 #include <QFile>

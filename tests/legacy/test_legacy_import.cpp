@@ -5,9 +5,9 @@
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
 #include "model/KTRecipeStep.h"
-#include "model/store/KTManagedObjectContext.h"
+#include "store/KTManagedObjectContext.h"
 #include "platform/KTDispatch.h"
-#include "server/KTFileManager.h"
+#include "files/KTFileManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 
 #include "platform/KTDispatch.h"
-#include "server/KTMediaComposition.h"
+#include "files/KTMediaComposition.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/KTDataManager.h"
-#include "model/store/KTCoreDataStack.h"
-#include "model/store/KTManagedObjectContext.h"
+#include "store/KTCoreDataStack.h"
+#include "store/KTManagedObjectContext.h"
 
 #include <QJsonDocument>
 #include <QVariantMap>

@@ -7,7 +7,7 @@
 #include "model/KTRecipeStep.h"
 #include "model/KTTag.h"
 #include "platform/KTConfig.h"
-#include "server/KTFileManager.h"
+#include "files/KTFileManager.h"
 
 #include <QFile>
 #include <QJsonArray>

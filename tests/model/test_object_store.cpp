@@ -4,8 +4,8 @@
 #include "model/KTPantry.h"
 #include "model/KTRecipe.h"
 #include "model/KTTag.h"
-#include "model/store/KTPersistentStore.h"
-#include "model/store/KTStoreText.h"
+#include "store/KTPersistentStore.h"
+#include "store/KTStoreText.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTNotificationCenter.h"
 

@@ -1,7 +1,7 @@
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
-#include "model/store/KTManagedObjectContext.h"
-#include "model/store/KTSqlite.h"
+#include "store/KTManagedObjectContext.h"
+#include "store/KTSqlite.h"
 
 #include "TestSupport.h"
 

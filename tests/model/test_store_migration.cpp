@@ -3,10 +3,10 @@
 #include "model/KTRecipe.h"
 #include "model/KTRecipeStep.h"
 #include "model/KTTag.h"
-#include "model/store/KTCoreDataStack.h"
-#include "model/store/KTManagedObjectContext.h"
-#include "model/store/KTPersistentStore.h"
-#include "model/store/KTSqlite.h"
+#include "store/KTCoreDataStack.h"
+#include "store/KTManagedObjectContext.h"
+#include "store/KTPersistentStore.h"
+#include "store/KTSqlite.h"
 
 #include "TestSupport.h"
 

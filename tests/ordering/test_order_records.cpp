@@ -1,5 +1,5 @@
-#include "ordering/KTDeliveryWindow.h"
-#include "ordering/KTDiscount.h"
+#include "account/KTDeliveryWindow.h"
+#include "account/KTDiscount.h"
 #include "ordering/KTLineItem.h"
 
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "SceneWindow.h"
 
-#include "KTBaseViewController.h"
-#include "KTMainNavController.h"
-#include "KTStoryboard.h"
+#include "presentation/KTBaseViewController.h"
+#include "presentation/KTMainNavController.h"
+#include "presentation/KTStoryboard.h"
 #include "platform/KTLocalized.h"
 
 #include "TestSupport.h"
@@ -16,7 +16,7 @@ SceneWindow::SceneWindow(QSize size)
 {
     KTLocalized::installCatalogue();
     engine.setInitialProperties({{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}});
-    engine.load(QUrl(KTStoryboard::sceneUrl(QStringLiteral("KTAppWindow"))));
+    engine.load(QUrl(KTStoryboard::kitSceneUrl(QStringLiteral("KTAppWindow"))));
     quickWindow = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     nav = quickWindow ? quickWindow->findChild<KTMainNavController *>(QStringLiteral("rootViewController")) : nullptr;
     if (quickWindow && !QTest::qWaitForWindowExposed(quickWindow))

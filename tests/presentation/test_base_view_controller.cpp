@@ -1,5 +1,5 @@
-#include "KTBaseViewController.h"
-#include "KTMainNavController.h"
+#include "presentation/KTBaseViewController.h"
+#include "presentation/KTMainNavController.h"
 #include "platform/KTIdiom.h"
 #include "platform/KTKeyboard.h"
 

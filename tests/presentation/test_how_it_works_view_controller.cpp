@@ -2,8 +2,8 @@
 // stopped and released when it goes. Checked through the player; video renders black offscreen.
 #include "SceneWindow.h"
 
-#include "KTHowItWorksViewController.h"
-#include "KTMainNavController.h"
+#include "screens/KTHowItWorksViewController.h"
+#include "presentation/KTMainNavController.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // failed loads, against the development service's pictures.
 #include "RemoteScreenTest.h"
 
-#include "KTImageView.h"
-#include "server/KTImageCache.h"
+#include "presentation/KTImageView.h"
+#include "network/KTImageCache.h"
 
 #include <QPointer>
 

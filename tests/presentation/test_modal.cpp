@@ -1,6 +1,6 @@
-#include "KTModalSegue.h"
-#include "KTModalViewController.h"
-#include "KTStoryboard.h"
+#include "presentation/KTModalSegue.h"
+#include "presentation/KTModalViewController.h"
+#include "presentation/KTStoryboard.h"
 #include "platform/KTKeyboard.h"
 
 #include "SceneCapture.h"

@@ -2,12 +2,12 @@
 // found and pressed the way a user would.
 #include "SceneWindow.h"
 
-#include "KTActivityOverlay.h"
-#include "KTAlertView.h"
-#include "KTBaseViewController.h"
-#include "KTMainNavController.h"
-#include "KTPopoverContentController.h"
-#include "KTPopoverController.h"
+#include "presentation/KTActivityOverlay.h"
+#include "presentation/KTAlertView.h"
+#include "presentation/KTBaseViewController.h"
+#include "presentation/KTMainNavController.h"
+#include "presentation/KTPopoverContentController.h"
+#include "presentation/KTPopoverController.h"
 #include "core/KTDataManager.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // <scene>-<idiom>.png in the test output folder.
 #include "SceneWindow.h"
 
-#include "KTPopoverController.h"
-#include "KTMainNavController.h"
-#include "KTWebViewController.h"
+#include "presentation/KTPopoverController.h"
+#include "presentation/KTMainNavController.h"
+#include "screens/KTWebViewController.h"
 #include "core/KTDataManager.h"
 
 #include <gtest/gtest.h>

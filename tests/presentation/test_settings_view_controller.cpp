@@ -2,10 +2,10 @@
 // the development service under an overlay.
 #include "RemoteScreenTest.h"
 
-#include "KTActivityOverlay.h"
-#include "KTMainNavController.h"
-#include "KTPopoverController.h"
-#include "KTSettingsViewController.h"
+#include "presentation/KTActivityOverlay.h"
+#include "presentation/KTMainNavController.h"
+#include "presentation/KTPopoverController.h"
+#include "screens/KTSettingsViewController.h"
 #include "app/KTAppDelegate.h"
 
 #include <QPointer>

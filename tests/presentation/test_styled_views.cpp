@@ -1,10 +1,10 @@
-#include "KTBaseView.h"
-#include "KTButton.h"
-#include "KTHorizUIView.h"
-#include "KTLabel.h"
-#include "KTStoryboard.h"
-#include "KTTableViewCellExtras.h"
-#include "KTTextField.h"
+#include "presentation/KTBaseView.h"
+#include "presentation/KTButton.h"
+#include "presentation/KTHorizUIView.h"
+#include "presentation/KTLabel.h"
+#include "presentation/KTStoryboard.h"
+#include "presentation/KTTableViewCellExtras.h"
+#include "presentation/KTTextField.h"
 
 #include "SceneCapture.h"
 

@@ -2,8 +2,8 @@
 // "onTermsUpdate"; the screen goes, and only it.
 #include "SceneWindow.h"
 
-#include "KTMainNavController.h"
-#include "KTTermsViewController.h"
+#include "presentation/KTMainNavController.h"
+#include "screens/KTTermsViewController.h"
 #include "core/KTDataManager.h"
 #include "platform/KTNotificationCenter.h"
 

@@ -1,4 +1,4 @@
-#include "KTTextFieldExtras.h"
+#include "presentation/KTTextFieldExtras.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KTView.h"
+#include "presentation/KTView.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "DevServer.h"
 #include "SceneWindow.h"
 
-#include "KTMainNavController.h"
-#include "KTWebViewController.h"
+#include "presentation/KTMainNavController.h"
+#include "screens/KTWebViewController.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTNetwork.h"
 

@@ -1,6 +1,6 @@
-#include "KTMainNavController.h"
-#include "KTPopoverController.h"
-#include "KTSettingsViewController.h"
+#include "presentation/KTMainNavController.h"
+#include "presentation/KTPopoverController.h"
+#include "screens/KTSettingsViewController.h"
 #include "SceneWindow.h"
 #include "core/KTDataManager.h"
 

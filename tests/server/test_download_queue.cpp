@@ -4,11 +4,11 @@
 #include "ZipFixtures.h"
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
-#include "model/store/KTCoreDataStack.h"
+#include "store/KTCoreDataStack.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTLocalNotification.h"
 #include "platform/KTNotificationCenter.h"
-#include "server/KTFileManager.h"
+#include "files/KTFileManager.h"
 #include "server/KTQueueObject.h"
 #include "server/KTServerDataManager.h"
 
@@ -24,6 +24,12 @@
 namespace {
 using Item = KTServerDataManager::Item;
 using Recipes = QList<std::shared_ptr<KTRecipe>>;
+
+// The queue item behind a recipe's request.
+Item queued(const std::shared_ptr<KTAssetRequest> &request)
+{
+    return std::dynamic_pointer_cast<KTQueueObject>(request);
+}
 
 class DownloadQueue : public ::testing::Test
 {
@@ -140,11 +146,11 @@ TEST_F(DownloadQueue, SixStillsAtOnceAndPreviewsOnlyAfterTheStills)
     QList<Item> stills, previews;
     for (const auto &recipe : all.mid(0, 8)) {
         recipe->downloadImageAssets();
-        stills.append(recipe->assetRequest());
+        stills.append(queued(recipe->assetRequest()));
     }
     for (const auto &recipe : all.mid(8)) {
         recipe->downloadVideoAssets();
-        previews.append(recipe->assetRequest());
+        previews.append(queued(recipe->assetRequest()));
     }
     EXPECT_EQ(statuses(stills), (QList<int>{3, 3, 3, 3, 3, 3, 1, 1}));
     EXPECT_EQ(statuses(previews), (QList<int>{1, 1})) << "previews wait while any still is queued";
@@ -201,7 +207,7 @@ TEST_F(DownloadQueue, OneClassPackageAtATimeAndResumeOnAQueuedOnePausesTheActive
     two[0]->downloadClass();
     two[1]->downloadClass();
     two[1]->downloadClass();
-    const Item first = two[0]->classRequest(), second = two[1]->classRequest();
+    const Item first = queued(two[0]->classRequest()), second = queued(two[1]->classRequest());
     EXPECT_EQ(KTServerDataManager::active(), first);
     EXPECT_EQ(statuses({first, second}), (QList<int>{3, 1}));
     EXPECT_GT(queueNotes, 0);
@@ -277,7 +283,7 @@ TEST_F(DownloadQueue, FailedTransfersAreRetriedThenLeftQueued)
         rule.insert(QStringLiteral("path"), path);
         server->control(QStringLiteral("rule"), rule);
         recipe->downloadImageAssets();
-        const Item item = recipe->assetRequest();
+        const Item item = queued(recipe->assetRequest());
         ASSERT_TRUE(item);
         ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
         EXPECT_EQ(requestedPaths().count(path), c.requests);
@@ -301,7 +307,7 @@ TEST_F(DownloadQueue, PauseKeepsWhatArrivedAndResumeFetchesTheRest)
     const qint64 size = QFileInfo(contentFile(*recipe, QStringLiteral("steps.zip"))).size();
     server->control(QStringLiteral("rule"), {{QStringLiteral("path"), path}, {QStringLiteral("throttle"), 40000}});
     recipe->downloadClass();
-    const Item item = recipe->classRequest();
+    const Item item = queued(recipe->classRequest());
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->progress() && item->progress()->fractionCompleted() > 0.2; }, 10000));
     item->pause();
     EXPECT_TRUE(item->isPaused());
@@ -345,7 +351,7 @@ TEST_F(DownloadQueue, TheQueueFileCarriesTheQueueToTheNextLaunch)
     QStringList order;
     for (int index = 0; index < 3; ++index) {
         const Item item = KTServerDataManager::queueObjectAtIndex(index);
-        order.append(*item->recipe()->hrid() + QLatin1Char(':') + QString::number(item->asset()));
+        order.append(*item->recipe()->hrid() + QLatin1Char(':') + QString::number(static_cast<int>(item->asset())));
     }
     EXPECT_EQ(order, expectedOrder) << "in queue order, with the first class package made active and moved to the front";
     EXPECT_EQ(KTServerDataManager::active()->recipe()->uuid(), uuids[1]);
@@ -378,7 +384,7 @@ TEST_F(DownloadQueue, RequestAndTemporaryFileFollowTheAssetKindAndStayInTheirPla
     const QString folder = server->contentBase().toString() + *recipe->dir() + QLatin1Char('/');
     const QString downloads = KTFileManager::downloadsPath() + QLatin1Char('/');
     const struct {
-        int asset;
+        KTAssetKind asset;
         const char *file;
         const char *type;
         const char *suffix;
@@ -386,7 +392,7 @@ TEST_F(DownloadQueue, RequestAndTemporaryFileFollowTheAssetKindAndStayInTheirPla
         {KTQueueObject::Image, "beauty.jpg", "image/jpeg", "_beauty.jpg"},
         {KTQueueObject::Loop, "loop.mov", "video/quicktime", "_loop.mov"},
         {KTQueueObject::ClassPackage, "steps.zip", "application/zip", "_steps.zip"},
-        {7, nullptr, nullptr, ""},
+        {KTAssetKind{7}, nullptr, nullptr, ""},
     };
     for (const auto &c : cases) {
         const Item item = KTQueueObject::initWithRecipe(recipe, c.asset);
@@ -432,12 +438,12 @@ TEST_F(DownloadQueue, CancelLeavesNothingBehindAndTheNextClassStarts)
                                              {QStringLiteral("throttle"), 20000}});
     two[0]->downloadClass();
     two[1]->downloadClass();
-    const Item cancelled = two[0]->classRequest();
+    const Item cancelled = queued(two[0]->classRequest());
     ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled->progress() && cancelled->progress()->fractionCompleted() > 0; }, 10000));
     two[0]->cancelDownloadClass();
     EXPECT_EQ(cancelled->status(), KTQueueObject::Paused) << "leaving as the active item pauses it, as the next one takes over";
     EXPECT_FALSE(two[0]->classRequest());
-    EXPECT_EQ(KTServerDataManager::active(), two[1]->classRequest()) << "the next class package becomes active";
+    EXPECT_EQ(KTServerDataManager::active(), queued(two[1]->classRequest())) << "the next class package becomes active";
     ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
     EXPECT_FALSE(two[0]->isDownloaded());
     EXPECT_TRUE(two[1]->isDownloaded());

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "ZipFixtures.h"
 
-#include "server/KTFileManager.h"
+#include "files/KTFileManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "server/KTJsonArrayReader.h"
-#include "server/KTJsonVariant.h"
+#include "network/KTJsonArrayReader.h"
+#include "network/KTJsonVariant.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
-#include "model/store/KTCoreDataStack.h"
-#include "model/store/KTManagedObjectContext.h"
-#include "server/KTFileManager.h"
+#include "store/KTCoreDataStack.h"
+#include "store/KTManagedObjectContext.h"
+#include "files/KTFileManager.h"
 
 using namespace ZipFixtures;
 

@@ -5,7 +5,10 @@
 
 #ifdef SAVORLANE_GUI_TEST
 #include <QGuiApplication>
+#include <QtQml/QQmlExtensionPlugin>
 using TestApplication = QGuiApplication;
+// Scene tests build the screens of the statically linked QML module by name.
+Q_IMPORT_QML_PLUGIN(SavorlanePlugin)
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
@@ -13,7 +16,7 @@ using TestApplication = QCoreApplication;
 
 #include <gtest/gtest.h>
 
-#include "core/KTSearchService.h"
+#include "search/KTSearchService.h"
 
 #include <cstdlib>
 #include <ctime>

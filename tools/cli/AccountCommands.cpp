@@ -2,8 +2,8 @@
 
 #include "account/KTSession.h"
 #include "core/KTDataManager.h"
-#include "ordering/KTDeliveryWindow.h"
-#include "ordering/KTDiscount.h"
+#include "account/KTDeliveryWindow.h"
+#include "account/KTDiscount.h"
 #include "server/KTServerDataManager.h"
 
 #include <QJsonArray>

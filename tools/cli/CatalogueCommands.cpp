@@ -1,8 +1,8 @@
 #include "CliSupport.h"
 
 #include "core/KTDataManager.h"
-#include "core/KTGeneralUtilities.h"
-#include "core/KTSearchService.h"
+#include "utilities/KTGeneralUtilities.h"
+#include "search/KTSearchService.h"
 #include "model/KTRecipe.h"
 #include "server/KTServerDataManager.h"
 

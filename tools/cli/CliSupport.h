@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/KTApiError.h"
+#include "network/KTApiError.h"
 
 #include <QJsonValue>
 #include <QString>

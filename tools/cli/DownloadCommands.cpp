@@ -17,7 +17,7 @@ const char *statusName(int status)
     return status >= 0 && status <= 4 ? names[status] : "unknown";
 }
 
-const char *assetName(int asset)
+const char *assetName(KTAssetKind asset)
 {
     switch (asset) {
     case KTQueueObject::Image: return "still";
@@ -43,7 +43,7 @@ int Cli::download(const QStringList &arguments)
     int lastPercent = -1;
     center.addObserver(&arrived, QStringLiteral("onRecipeClassDownload"), recipe.get(), [&](const KTNotification &) { arrived = true; });
     center.addObserver(&arrived, QStringLiteral("onQueueObjectProgress"), nullptr, [&](const KTNotification &notification) {
-        const auto item = recipe->classRequest();
+        const auto item = KTServerDataManager::queueObjectForRecipe(recipe, KTQueueObject::ClassPackage);
         if (!item || notification.object != item.get())
             return;
         const int percent = int(notification.userInfo.value(QStringLiteral("fractionCompleted")).toDouble() * 100);

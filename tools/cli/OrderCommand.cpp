@@ -4,7 +4,7 @@
 #include "core/KTDataManager.h"
 #include "model/KTPantry.h"
 #include "model/KTRecipe.h"
-#include "ordering/KTDeliveryWindow.h"
+#include "account/KTDeliveryWindow.h"
 #include "ordering/KTPurchaseManager.h"
 #include "server/KTServerDataManager.h"
 

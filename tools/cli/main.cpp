@@ -5,7 +5,7 @@
 
 #include "core/KTDataManager.h"
 #include "ordering/KTPurchaseManager.h"
-#include "server/KTFileManager.h"
+#include "files/KTFileManager.h"
 #include "platform/KTNotificationCenter.h"
 #include "server/KTServerDataManager.h"
 

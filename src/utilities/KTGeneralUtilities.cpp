@@ -1,6 +1,6 @@
 #include "KTGeneralUtilities.h"
 
-#include "core/KTCoordinateSpace.h"
+#include "KTCoordinateSpace.h"
 #include "platform/KTIdiom.h"
 #include "platform/KTKeyboard.h"
 #include "platform/KTNotificationCenter.h"

@@ -1,10 +1,10 @@
 #include "KTManagedObject.h"
 
-#include "core/KTGeneralUtilities.h"
+#include "utilities/KTGeneralUtilities.h"
 #include "platform/KTLogging.h"
-#include "store/KTManagedObjectContext.h"
-#include "store/KTStoreText.h"
-#include "store/KTStoreValues.h"
+#include "KTManagedObjectContext.h"
+#include "KTStoreText.h"
+#include "KTStoreValues.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #include "KTDeliveryWindow.h"
 
-#include "KTServerValues.h"
-#include "core/KTGeneralUtilities.h"
+#include "utilities/KTServerValues.h"
+#include "utilities/KTGeneralUtilities.h"
 
 namespace {
 const QString kIdKey = QStringLiteral("id");

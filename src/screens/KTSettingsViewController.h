@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTPopoverContentController.h"
+#include "presentation/KTPopoverContentController.h"
 
 // The settings popover of the side menu: one row that logs the user in or out.
 class KTSettingsViewController : public KTPopoverContentController

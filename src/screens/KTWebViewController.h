@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTBaseViewController.h"
+#include "presentation/KTBaseViewController.h"
 
 #include <QPointer>
 #include <QUrl>

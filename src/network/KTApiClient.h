@@ -32,7 +32,11 @@ public:
     static constexpr int kMaxInFlight = 2;
     static constexpr int kTimeoutMs = 60000;
 
-    KTApiClient(QUrl base, QString apiKey, QObject *parent = nullptr);
+    // The session identifier a call carries as "MC-Session", read when the call is made;
+    // nothing for an anonymous call.
+    using SessionId = std::function<std::optional<QString>()>;
+
+    KTApiClient(QUrl base, QString apiKey, SessionId sessionId = {}, QObject *parent = nullptr);
 
     // `path` is relative to the base and already percent-encoded. With `data` (or `files`)
     // the call is a PUT when params["method"] is "PUT", else a POST with `data` as its JSON
@@ -79,6 +83,7 @@ private:
 
     QUrl base;
     QString key;
+    SessionId sessionId;
     QNetworkAccessManager network;
     std::deque<Pending> waiting;
     int running = 0;

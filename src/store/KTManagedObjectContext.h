@@ -2,7 +2,7 @@
 
 #include "KTObjectID.h"
 #include "KTPredicate.h"
-#include "model/KTManagedObject.h"
+#include "KTManagedObject.h"
 #include "platform/KTDispatch.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/KTEntityDescription.h"
-#include "store/KTObjectID.h"
+#include "KTEntityDescription.h"
+#include "KTObjectID.h"
 
 #include <QDateTime>
 #include <QHash>

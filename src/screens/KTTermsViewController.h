@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTBaseViewController.h"
+#include "presentation/KTBaseViewController.h"
 
 // The terms acceptance screen: accepting records the moment, cancelling withdraws an earlier
 // acceptance; either way the screen goes.

@@ -1,7 +1,7 @@
 #include "KTDiscount.h"
 
-#include "KTServerValues.h"
-#include "core/KTGeneralUtilities.h"
+#include "utilities/KTServerValues.h"
+#include "utilities/KTGeneralUtilities.h"
 
 namespace {
 const QString kAmountKey = QStringLiteral("amount");

@@ -1,7 +1,5 @@
 #include "KTApiClient.h"
 
-#include "account/KTSession.h"
-#include "core/KTDataManager.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTNetwork.h"
 
@@ -18,10 +16,11 @@ bool isSuccessStatus(int status)
 }
 }
 
-KTApiClient::KTApiClient(QUrl baseAddress, QString apiKey, QObject *parent)
+KTApiClient::KTApiClient(QUrl baseAddress, QString apiKey, SessionId session, QObject *parent)
     : QObject(parent)
     , base(std::move(baseAddress))
     , key(std::move(apiKey))
+    , sessionId(std::move(session))
 {
 }
 
@@ -73,7 +72,7 @@ std::shared_ptr<KTApiOperation> KTApiClient::submit(const QString &path, const Q
         pending.request.setHeader(QNetworkRequest::ContentTypeHeader, kJsonContentType);
     pending.request.setRawHeader("KT-Key", key.toUtf8());
     // The session is read when the call is made; anonymous calls carry no "MC-Session".
-    if (const auto id = KTDataManager::session()->ID)
+    if (const auto id = sessionId ? sessionId() : std::nullopt)
         pending.request.setRawHeader("MC-Session", id->toUtf8());
 
     const auto operation = pending.operation;

@@ -1,6 +1,6 @@
 #include "KTTermsViewController.h"
 
-#include "KTMainNavController.h"
+#include "presentation/KTMainNavController.h"
 #include "core/KTDataManager.h"
 #include "platform/KTLocalized.h"
 

@@ -1,6 +1,6 @@
 #include "KTWebViewController.h"
 
-#include "KTMainNavController.h"
+#include "presentation/KTMainNavController.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTLocalized.h"
 #include "platform/KTLogging.h"

@@ -1,6 +1,6 @@
 #include "KTSettingsViewController.h"
 
-#include "KTActivityOverlay.h"
+#include "presentation/KTActivityOverlay.h"
 #include "app/KTAppDelegate.h"
 #include "core/KTDataManager.h"
 #include "platform/KTLocalized.h"

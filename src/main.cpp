@@ -1,0 +1,11 @@
+#include "presentation/KTApplicationShell.h"
+
+#include <QtQml/QQmlExtensionPlugin>
+
+// The screens' QML module is linked statically; its scenes are found by name at run time.
+Q_IMPORT_QML_PLUGIN(SavorlanePlugin)
+
+int main(int argc, char **argv)
+{
+    return KTApplicationShell::run(argc, argv);
+}
