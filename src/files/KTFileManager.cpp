@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -76,6 +78,40 @@ bool renameOver(const QString &from, const QString &to)
     return true;
 }
 
+// Freedesktop's common attribute that backup tools read, and the cache directory tag that borg,
+// restic and tar --exclude-caches honour in a folder.
+const char kBackupAttribute[] = "user.xdg.robots.backup";
+const QByteArray kCacheDirTagSignature = QByteArrayLiteral("Signature: 8a477f597d28d172789f06886806bc55");
+const QByteArray kCacheDirTag = kCacheDirTagSignature
+                                + QByteArrayLiteral("\n# This file is a cache directory tag created by Savorlane.\n"
+                                                    "# For information about cache directory tags, see:\n"
+                                                    "#\thttps://bford.info/cachedir/\n");
+
+bool hasCacheDirTag(const QString &tagPath)
+{
+    QFile tag(tagPath);
+    return tag.open(QIODevice::ReadOnly) && tag.read(kCacheDirTagSignature.size()) == kCacheDirTagSignature;
+}
+
+// Marks an item for backup tools to leave out: the attribute, and in a folder the tag file too.
+// Why it failed, or nothing.
+std::optional<QString> excludeFromBackup(const QString &path)
+{
+    if (!KTFileManager::pathExists(path))
+        return qt_error_string(ENOENT);
+    if (::setxattr(QFile::encodeName(path).constData(), kBackupAttribute, "false", 5, 0) != 0)
+        return qt_error_string(errno);
+    if (!KTFileManager::isDirPath(path))
+        return std::nullopt;
+    const QString tagPath = path + QStringLiteral("/CACHEDIR.TAG");
+    if (hasCacheDirTag(tagPath))
+        return std::nullopt;
+    QSaveFile tag(tagPath);
+    if (!tag.open(QIODevice::WriteOnly) || tag.write(kCacheDirTag) != kCacheDirTag.size() || !tag.commit())
+        return tag.errorString();
+    return std::nullopt;
+}
+
 // Atomic on one file system; across file systems the source is first copied next to the target.
 bool moveOver(const QString &source, const QString &target)
 {
@@ -98,9 +134,11 @@ KTFileManager::KTFileManager()
     , downloads(QDir(caches).filePath(QStringLiteral("Downloads")))
     , recipes(QDir(KTAppPaths::applicationSupport()).filePath(QStringLiteral("Recipes")))
 {
-    // Nothing on this platform backs these folders up, so there is no exclusion flag to set.
     for (const QString &folder : {caches, downloads, recipes})
         ensureDirPath(folder);
+    // Downloads can be fetched again: kept out of backups, silently, as far as the file system allows.
+    for (const QString &folder : {downloads, recipes})
+        excludeFromBackup(folder);
 }
 
 KTFileManager *KTFileManager::initialize()
@@ -267,10 +305,10 @@ bool KTFileManager::removeItemAtUrl(const QUrl &url)
 
 bool KTFileManager::addSkipBackupAttributeToItemAtURL(const QUrl &url)
 {
-    if (urlExists(url))
+    const std::optional<QString> reason = url.isLocalFile() ? excludeFromBackup(url.toLocalFile()) : QStringLiteral("Not a local file");
+    if (!reason)
         return true;
-    const QString reason = url.isLocalFile() ? qt_error_string(ENOENT) : QStringLiteral("Not a local file");
-    qCWarning(lcData, "Error excluding %s from backup %s", qUtf8Printable(url.fileName()), qUtf8Printable(reason));
+    qCWarning(lcData, "Error excluding %s from backup %s", qUtf8Printable(url.fileName()), qUtf8Printable(*reason));
     return false;
 }
 

@@ -52,7 +52,9 @@ public:
     // nothing is there or removing fails.
     static bool removeItemAtPath(const QString &path);
     static bool removeItemAtUrl(const QUrl &url);
-    // Linux has no backup-exclusion flag, so this only checks the item is there.
+    // Marks the item for backup tools to leave out: the extended attribute
+    // user.xdg.robots.backup = "false", and a CACHEDIR.TAG in a folder. False, with a log line,
+    // when the item is missing or its file system keeps no user attributes.
     static bool addSkipBackupAttributeToItemAtURL(const QUrl &url);
 
     // Copies a file or folder. A file copied onto an existing folder lands inside it. An

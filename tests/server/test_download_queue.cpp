@@ -177,7 +177,8 @@ TEST_F(DownloadQueue, SixStillsAtOnceAndPreviewsOnlyAfterTheStills)
     const auto firstLoop = std::find_if(paths.begin(), paths.end(), [](const QString &path) { return path.endsWith(QLatin1String("loop.mov")); });
     EXPECT_EQ(std::count_if(firstLoop, paths.end(), [](const QString &path) { return path.endsWith(QLatin1String("beauty.jpg")); }), 0)
         << "no still was asked for after the first preview";
-    EXPECT_TRUE(QDir(KTFileManager::downloadsPath()).entryList(QDir::Files).isEmpty()) << "temporary files are deleted";
+    EXPECT_EQ(QDir(KTFileManager::downloadsPath()).entryList(QDir::Files), QStringList{QStringLiteral("CACHEDIR.TAG")})
+        << "temporary files are deleted; the backup tag stays";
     center.removeObserver(this);
 }
 

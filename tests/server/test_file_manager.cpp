@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 
 using ZipFixtures::readTree;
 using ZipFixtures::Tree;
@@ -185,17 +188,121 @@ TEST(FileManager, ResourcesComeFromTheBundle)
     }
 }
 
-TEST(FileManager, BackupExclusionReportsAMissingItem)
+namespace {
+QByteArray backupAttribute(const QString &path)
+{
+    QByteArray value(16, '\0');
+    const ssize_t length = ::getxattr(QFile::encodeName(path).constData(), "user.xdg.robots.backup", value.data(), size_t(value.size()));
+    return length < 0 ? QByteArray("(none)") : value.left(length);
+}
+
+bool keepsUserAttributes(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::setxattr(path.constData(), "user.savorlane.probe", "1", 1, 0) != 0)
+        return false;
+    ::removexattr(path.constData(), "user.savorlane.probe");
+    return true;
+}
+
+// Marking needs a file system that keeps user extended attributes. The test's scratch area
+// usually does; where it does not (a tmpfs before Linux 6.6), a folder under the build tree
+// stands in, and without either the tests are skipped with the reason.
+class BackupExclusion : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = TestSupport::makeTempDir(QStringLiteral("backup"));
+        if (keepsUserAttributes(root))
+            return;
+        const QString scratch = root;
+        root = TestSupport::outputDir() + QStringLiteral("/backup-") + QUuid::createUuid().toString(QUuid::Id128);
+        inBuildTree = QDir().mkpath(root);
+        if (!keepsUserAttributes(root))
+            GTEST_SKIP() << "neither the scratch folder " << scratch.toStdString() << " nor the build tree keeps user extended attributes";
+    }
+
+    void TearDown() override
+    {
+        if (inBuildTree)
+            KTFileManager::removeItemAtPath(root);
+    }
+
+    QString root;
+    bool inBuildTree = false;
+};
+}
+
+TEST_F(BackupExclusion, MarksAFileAndAFolderWithTheAttributeAndAFolderWithTheTag)
+{
+    writeTree(root, {{QStringLiteral("beauty.jpg"), "b"}, {QStringLiteral("Recipes/a/steps/01_still.jpg"), "s"}});
+    for (const char *name : {"beauty.jpg", "Recipes"}) {
+        const QString path = root + QLatin1Char('/') + text(name);
+        EXPECT_TRUE(KTFileManager::addSkipBackupAttributeToItemAtURL(QUrl::fromLocalFile(path))) << name;
+        EXPECT_EQ(backupAttribute(path), QByteArray("false")) << name;
+        EXPECT_TRUE(KTFileManager::addSkipBackupAttributeToItemAtURL(QUrl::fromLocalFile(path))) << name << ": marking again";
+    }
+    const QByteArray tag = readFile(root + QStringLiteral("/Recipes/CACHEDIR.TAG"));
+    EXPECT_TRUE(tag.startsWith("Signature: 8a477f597d28d172789f06886806bc55")) << tag.toStdString();
+    EXPECT_EQ(readTree(root).keys(), (QStringList{QStringLiteral("Recipes/"), QStringLiteral("Recipes/CACHEDIR.TAG"), QStringLiteral("Recipes/a/"),
+                                                  QStringLiteral("Recipes/a/steps/"), QStringLiteral("Recipes/a/steps/01_still.jpg"),
+                                                  QStringLiteral("beauty.jpg")}))
+        << "one tag, in the marked folder only";
+}
+
+// tar --exclude-caches keeps the tag and leaves the rest of a marked folder out.
+TEST_F(BackupExclusion, TarLeavesAMarkedFolderOut)
+{
+    writeTree(root, {{QStringLiteral("home/notes.txt"), "n"}, {QStringLiteral("home/Recipes/a/steps/01_video.m4v"), "v"}});
+    ASSERT_TRUE(KTFileManager::addSkipBackupAttributeToItemAtURL(QUrl::fromLocalFile(root + QStringLiteral("/home/Recipes"))));
+    ASSERT_TRUE(ZipFixtures::runTool(QStringLiteral("tar"), {QStringLiteral("-cf"), QStringLiteral("backup.tar"), QStringLiteral("--exclude-caches"), QStringLiteral("home")}, root));
+    QByteArray listing;
+    ASSERT_TRUE(ZipFixtures::runTool(QStringLiteral("tar"), {QStringLiteral("-tf"), QStringLiteral("backup.tar")}, root, &listing));
+    QStringList names = QString::fromUtf8(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("home/"), QStringLiteral("home/Recipes/"), QStringLiteral("home/Recipes/CACHEDIR.TAG"),
+                                  QStringLiteral("home/notes.txt")}));
+}
+
+// The folders set-up made hold downloads that can be fetched again; the caches folder is the
+// platform's own.
+TEST_F(BackupExclusion, SetUpMarksTheDownloadsAndRecipesFolders)
+{
+    if (!keepsUserAttributes(KTFileManager::cachesPath()))
+        GTEST_SKIP() << "the data root " << TestSupport::dataRoot().toStdString() << " keeps no user extended attributes";
+    for (const QString &folder : {KTFileManager::downloadsPath(), KTFileManager::recipesPath()}) {
+        EXPECT_EQ(backupAttribute(folder), QByteArray("false")) << folder.toStdString();
+        EXPECT_TRUE(readFile(folder + QStringLiteral("/CACHEDIR.TAG")).startsWith("Signature: 8a477f597d28d172789f06886806bc55")) << folder.toStdString();
+    }
+    EXPECT_EQ(backupAttribute(KTFileManager::cachesPath()), QByteArray("(none)"));
+}
+
+TEST(FileManager, BackupExclusionFailsAndLogsWhereItCannotMark)
 {
     const QString root = TestSupport::makeTempDir(QStringLiteral("backup"));
-    writeTree(root, {{QStringLiteral("beauty.jpg"), "b"}});
-    EXPECT_TRUE(KTFileManager::addSkipBackupAttributeToItemAtURL(QUrl::fromLocalFile(root + QStringLiteral("/beauty.jpg"))));
-
-    capturedMessages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-    const bool missing = KTFileManager::addSkipBackupAttributeToItemAtURL(QUrl::fromLocalFile(root + QStringLiteral("/gone.mov")));
-    qInstallMessageHandler(previous);
-    EXPECT_FALSE(missing);
-    ASSERT_EQ(capturedMessages.size(), 1);
-    EXPECT_EQ(capturedMessages.first(), QStringLiteral("Error excluding gone.mov from backup No such file or directory"));
+    // tmpfs keeps user attributes since Linux 6.6; sysfs never does.
+    struct statfs sys {};
+    const bool haveSysfs = ::statfs("/sys/kernel", &sys) == 0 && sys.f_type == SYSFS_MAGIC;
+    struct Case {
+        const char *situation;
+        QUrl url;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"a missing item", QUrl::fromLocalFile(root + QStringLiteral("/gone.mov")), "Error excluding gone.mov from backup No such file or directory"},
+        {"not a file address", QUrl(QStringLiteral("https://example.org/beauty.jpg")), "Error excluding beauty.jpg from backup Not a local file"},
+        {"a file system without user attributes", QUrl::fromLocalFile(QStringLiteral("/sys/kernel")),
+         "Error excluding kernel from backup Operation not supported"},
+    };
+    for (const Case &c : cases) {
+        if (c.url.path() == QLatin1String("/sys/kernel") && !haveSysfs)
+            continue;
+        capturedMessages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+        const bool marked = KTFileManager::addSkipBackupAttributeToItemAtURL(c.url);
+        qInstallMessageHandler(previous);
+        EXPECT_FALSE(marked) << c.situation;
+        EXPECT_EQ(capturedMessages, QStringList{text(c.logged)}) << c.situation;
+    }
 }

@@ -30,21 +30,22 @@ int Cli::registerAccount(const QStringList &arguments)
     const auto user = KTDataManager::session()->user();
     user->email = arguments.at(0);
     user->password = arguments.at(1);
-    return awaitEndpoint([&](auto done) { KTServerDataManager::registerUser(user, done); }, printAccount);
+    return awaitEndpoint(QStringLiteral("registration"), [&](auto done) { KTServerDataManager::registerUser(user, done); }, printAccount);
 }
 
 int Cli::login(const QStringList &arguments)
 {
     if (arguments.size() != 2)
         return fail(QStringLiteral("usage: savorlane-cli login EMAIL PASSWORD"));
-    return awaitEndpoint([&](auto done) { KTServerDataManager::login(arguments.at(0), arguments.at(1), done); }, printAccount);
+    return awaitEndpoint(QStringLiteral("login"), [&](auto done) { KTServerDataManager::login(arguments.at(0), arguments.at(1), done); },
+                         printAccount);
 }
 
 int Cli::logout(const QStringList &arguments)
 {
     if (!arguments.isEmpty())
         return fail(QStringLiteral("usage: savorlane-cli logout"));
-    return awaitEndpoint([](auto done) { KTServerDataManager::logoutAndCall(done); }, printAccount);
+    return awaitEndpoint(QStringLiteral("logout"), [](auto done) { KTServerDataManager::logoutAndCall(done); }, printAccount);
 }
 
 int Cli::whoami(const QStringList &arguments)
@@ -58,7 +59,8 @@ int Cli::windows(const QStringList &arguments)
 {
     if (arguments.size() != 1)
         return fail(QStringLiteral("usage: savorlane-cli windows POSTAL_CODE"));
-    return awaitEndpoint([&](auto done) { KTServerDataManager::deliveryWindows(arguments.at(0), done); }, [] {
+    const QString what = QStringLiteral("looking up delivery windows for %1").arg(arguments.at(0));
+    return awaitEndpoint(what, [&](auto done) { KTServerDataManager::deliveryWindows(arguments.at(0), done); }, [] {
         QJsonArray array;
         for (const auto &window : KTDataManager::session()->user()->deliveryWindows)
             array.append(QJsonObject::fromVariantMap(window->toDictionary()));
@@ -70,7 +72,8 @@ int Cli::discount(const QStringList &arguments)
 {
     if (arguments.size() != 1)
         return fail(QStringLiteral("usage: savorlane-cli discount CODE"));
-    return awaitEndpoint([&](auto done) { KTServerDataManager::discount(arguments.at(0), done); }, [] {
+    const QString what = QStringLiteral("looking up the promotion code %1").arg(arguments.at(0));
+    return awaitEndpoint(what, [&](auto done) { KTServerDataManager::discount(arguments.at(0), done); }, [] {
         return printJson(QJsonObject::fromVariantMap(KTDataManager::session()->user()->discount->toDictionary()));
     });
 }

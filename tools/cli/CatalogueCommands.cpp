@@ -4,6 +4,8 @@
 #include "utilities/KTGeneralUtilities.h"
 #include "search/KTSearchService.h"
 #include "model/KTRecipe.h"
+#include "platform/KTConfig.h"
+#include "server/KTQueueObject.h"
 #include "server/KTServerDataManager.h"
 
 #include <QJsonArray>
@@ -11,6 +13,12 @@
 #include <QMutex>
 
 namespace {
+// The update check's answer when no recipe changed since the last one.
+bool isNothingNew(const KTApiError &error)
+{
+    return error.statusCode == -1 && error.type == KTConfig::errorDomain();
+}
+
 QJsonObject describeRecipe(const KTRecipe &recipe)
 {
     const auto text = [](const std::optional<QString> &value) { return value ? QJsonValue(*value) : QJsonValue(); };
@@ -26,12 +34,32 @@ QJsonObject describeRecipe(const KTRecipe &recipe)
 
 int Cli::sync(const QStringList &arguments)
 {
-    if (!arguments.isEmpty() && arguments != QStringList{QStringLiteral("--wait-assets")})
+    const bool waitAssets = arguments == QStringList{QStringLiteral("--wait-assets")};
+    if (!arguments.isEmpty() && !waitAssets)
         return fail(QStringLiteral("usage: savorlane-cli sync [--wait-assets]"));
-    // The completion does not run when nothing changed, so wait for all the work instead.
-    KTDataManager::updateData(nullptr);
+    // The app's sync carries on past a failed step with what it has stored; here the same
+    // three requests run one by one so that any failure is the command's failure.
+    const auto updated = awaitCall([](auto done) { KTServerDataManager::checkForUpdateAndCall(done); });
+    if (!updated)
+        return fail(QStringLiteral("the catalogue update failed: no answer from the service"));
+    if (*updated && !isNothingNew(**updated))
+        return fail(QStringLiteral("the catalogue update failed: %1").arg(describe(*updated)));
+    const int weeks = awaitEndpoint(QStringLiteral("fetching the current week's menu"),
+                                    [](auto done) { KTServerDataManager::getCurrentWeekAndCall(done); }, [] { return 0; });
+    if (weeks != 0)
+        return weeks;
+    const int previous = awaitEndpoint(QStringLiteral("fetching the previous week's menu"),
+                                       [](auto done) { KTServerDataManager::getPreviousWeekAndCall(done); }, [] { return 0; });
+    if (previous != 0)
+        return previous;
+    KTDataManager::downloadAssetsOf(KTDataManager::currentWeek().value_or(QStringList())
+                                    + KTDataManager::previousWeek().value_or(QStringList()));
     if (!waitForIdle())
         return fail(QStringLiteral("the sync did not finish"));
+    const int missing = KTServerDataManager::queueCount(KTQueueObject::Image) + KTServerDataManager::queueCount(KTQueueObject::Loop);
+    if (waitAssets && missing > 0)
+        return fail(QStringLiteral("the catalogue is up to date, but %1 of the weekly stills and previews did not download; "
+                                   "they stay queued for the next run").arg(missing));
     const auto last = KTDataManager::lastUpdated();
     return printJson(QJsonObject{{QStringLiteral("recipes"), KTRecipe::all().size()},
                                  {QStringLiteral("current"), KTRecipe::currentWeek().size()},

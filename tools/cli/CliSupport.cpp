@@ -1,5 +1,6 @@
 #include "CliSupport.h"
 
+#include "platform/KTConfig.h"
 #include "platform/KTDispatch.h"
 
 #include <QJsonArray>
@@ -18,7 +19,9 @@ int Cli::printJson(const QJsonValue &value)
 
 int Cli::fail(const QString &message)
 {
-    std::fprintf(stderr, "savorlane-cli: %s\n", qPrintable(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    QString line = message;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fprintf(stderr, "savorlane-cli: %s\n", qPrintable(line));
     return 1;
 }
 
@@ -29,7 +32,7 @@ QString Cli::describe(const std::shared_ptr<KTApiError> &error)
     QString text = error->message.value_or(QString());
     if (text.isEmpty())
         text = error->statusCode > 0 ? QStringLiteral("the server answered %1").arg(error->statusCode)
-                                     : QStringLiteral("the server could not be reached");
+                                     : QStringLiteral("the service at %1 could not be reached").arg(KTConfig::apiBase().toString());
     if (error->type)
         text += QStringLiteral(" (%1)").arg(*error->type);
     return text;
@@ -40,8 +43,7 @@ bool Cli::waitForIdle()
     return KTDispatch::runMainQueueUntilIdle(std::chrono::minutes(10));
 }
 
-int Cli::awaitEndpoint(const std::function<void(std::function<void(const std::shared_ptr<KTApiError> &)>)> &start,
-                       const std::function<int()> &onSuccess)
+std::optional<std::shared_ptr<KTApiError>> Cli::awaitCall(const ApiStart &start)
 {
     bool finished = false;
     std::shared_ptr<KTApiError> failure;
@@ -50,8 +52,16 @@ int Cli::awaitEndpoint(const std::function<void(std::function<void(const std::sh
         failure = error;
     });
     if (!waitForIdle() || !finished)
-        return fail(QStringLiteral("no answer from the server"));
-    if (failure)
-        return fail(describe(failure));
+        return std::nullopt;
+    return failure;
+}
+
+int Cli::awaitEndpoint(const QString &what, const ApiStart &start, const std::function<int()> &onSuccess)
+{
+    const auto outcome = awaitCall(start);
+    if (!outcome)
+        return fail(QStringLiteral("%1 failed: no answer from the service").arg(what));
+    if (*outcome)
+        return fail(QStringLiteral("%1 failed: %2").arg(what, describe(*outcome)));
     return onSuccess();
 }

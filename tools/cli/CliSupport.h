@@ -8,18 +8,25 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What every command shares: JSON on standard output, a one-line error on standard error,
 // and waiting for the application's asynchronous work.
 namespace Cli {
+using ApiCompletion = std::function<void(const std::shared_ptr<KTApiError> &)>;
+using ApiStart = std::function<void(ApiCompletion)>;
+
 int printJson(const QJsonValue &value);
+// Writes `message` as the one line on standard error and gives the exit code 1.
 int fail(const QString &message);
 QString describe(const std::shared_ptr<KTApiError> &error);
 // Runs the main queue until every request, save and queued block has finished.
 bool waitForIdle();
-// Starts an endpoint and waits for its completion: 0 and `onSuccess`'s result, or a failure.
-int awaitEndpoint(const std::function<void(std::function<void(const std::shared_ptr<KTApiError> &)>)> &start,
-                  const std::function<int()> &onSuccess);
+// Starts an endpoint and waits for its completion: its error (null on success), or nothing
+// when it never answered.
+std::optional<std::shared_ptr<KTApiError>> awaitCall(const ApiStart &start);
+// The same, as a command's outcome: `onSuccess`'s result, or a failure naming `what` failed.
+int awaitEndpoint(const QString &what, const ApiStart &start, const std::function<int()> &onSuccess);
 
 int sync(const QStringList &arguments);
 int list(const QStringList &arguments);

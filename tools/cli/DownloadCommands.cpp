@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 const char *statusName(int status)
@@ -32,36 +33,43 @@ int Cli::download(const QStringList &arguments)
 {
     if (arguments.size() != 1)
         return fail(QStringLiteral("usage: savorlane-cli download HRID"));
-    const auto recipe = KTRecipe::byId(arguments.first());
+    const QString hrid = arguments.first();
+    const auto recipe = KTRecipe::byId(hrid);
     if (!recipe)
-        return fail(QStringLiteral("no recipe \"%1\" in the catalogue (run sync first)").arg(arguments.first()));
+        return fail(QStringLiteral("no recipe \"%1\" in the catalogue (run sync first)").arg(hrid));
     if (recipe->isDownloaded())
-        return printJson(QJsonObject{{QStringLiteral("id"), arguments.first()}, {QStringLiteral("downloaded"), true}});
+        return printJson(QJsonObject{{QStringLiteral("id"), hrid}, {QStringLiteral("downloaded"), true}});
 
+    // Progress only on a terminal: a redirected standard error carries just the failure line.
+    const bool showProgress = ::isatty(::fileno(stderr)) == 1;
     bool arrived = false;
     auto &center = KTNotificationCenter::defaultCenter();
     int lastPercent = -1;
     center.addObserver(&arrived, QStringLiteral("onRecipeClassDownload"), recipe.get(), [&](const KTNotification &) { arrived = true; });
     center.addObserver(&arrived, QStringLiteral("onQueueObjectProgress"), nullptr, [&](const KTNotification &notification) {
         const auto item = KTServerDataManager::queueObjectForRecipe(recipe, KTQueueObject::ClassPackage);
-        if (!item || notification.object != item.get())
+        if (!showProgress || !item || notification.object != item.get())
             return;
         const int percent = int(notification.userInfo.value(QStringLiteral("fractionCompleted")).toDouble() * 100);
         if (percent == lastPercent)
             return;
         lastPercent = percent;
-        std::fprintf(stderr, "\r%s %3d%%", qPrintable(arguments.first()), percent);
+        std::fprintf(stderr, "\r%s %3d%%", qPrintable(hrid), percent);
     });
     recipe->downloadClass();
     // Written at once, so that a process killed mid-transfer still finds it at the next launch.
     center.post(QStringLiteral("UIApplicationDidEnterBackgroundNotification"));
     const bool idle = waitForIdle();
     center.removeObserver(&arrived);
-    std::fputc('\n', stderr);
-    if (!arrived || !recipe->isDownloaded())
-        return fail(idle ? QStringLiteral("the class did not download; it stays queued for the next launch")
-                         : QStringLiteral("the download did not finish in time; it stays queued for the next launch"));
-    return printJson(QJsonObject{{QStringLiteral("id"), arguments.first()},
+    if (lastPercent >= 0)
+        std::fputc('\n', stderr);
+    if (!idle)
+        return fail(QStringLiteral("the class of %1 did not download in time; it stays queued for the next run").arg(hrid));
+    if (!arrived)
+        return fail(QStringLiteral("the class of %1 did not download; it stays queued for the next run").arg(hrid));
+    if (!recipe->isDownloaded())
+        return fail(QStringLiteral("the class package of %1 arrived but did not unpack").arg(hrid));
+    return printJson(QJsonObject{{QStringLiteral("id"), hrid},
                                  {QStringLiteral("downloaded"), true},
                                  {QStringLiteral("path"), recipe->filesPath().value_or(QString())}});
 }

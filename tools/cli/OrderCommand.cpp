@@ -51,13 +51,25 @@ std::optional<OrderRequest> readOrder(const QString &path, QString &problem)
     order.cardNumber = card.value(QStringLiteral("number")).toString();
     order.cardExpiration = card.value(QStringLiteral("expiration")).toString();
     order.cardCvc = card.value(QStringLiteral("cvc")).toString();
-    order.window = json.value(QStringLiteral("window")).toInt(0);
-    const QDate day = QDate::fromString(json.value(QStringLiteral("delivery_date")).toString(), QStringLiteral("yyyy-MM-dd"));
-    order.day = QDateTime(day.isValid() ? day : QDate::currentDate().addDays(1), QTime(0, 0), Qt::UTC);
     if (order.recipe.isEmpty()) {
         problem = QStringLiteral("%1 names no \"recipe\"").arg(path);
         return std::nullopt;
     }
+    // Absent, the first window and tomorrow; present, they must say exactly which.
+    const QJsonValue window = json.value(QStringLiteral("window"));
+    order.window = window.isUndefined() ? 0 : window.toInt(-1);
+    if (order.window < 0) {
+        problem = QStringLiteral("%1: \"window\" is not an index of the delivery windows").arg(path);
+        return std::nullopt;
+    }
+    const QJsonValue date = json.value(QStringLiteral("delivery_date"));
+    const QDate day = date.isUndefined() ? QDate::currentDate().addDays(1)
+                                         : QDate::fromString(date.toString(), QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid()) {
+        problem = QStringLiteral("%1: \"delivery_date\" is not a date of the form YYYY-MM-DD").arg(path);
+        return std::nullopt;
+    }
+    order.day = QDateTime(day, QTime(0, 0), Qt::UTC);
     return order;
 }
 
@@ -105,13 +117,15 @@ int Cli::order(const QStringList &arguments)
 
     const auto user = KTDataManager::session()->user();
     const QString postalCode = user->postalCode.value_or(QString());
-    if (const int failed = awaitEndpoint([&](auto done) { KTServerDataManager::deliveryWindows(postalCode, done); }, [] { return 0; }))
+    if (const int failed = awaitEndpoint(QStringLiteral("looking up delivery windows for %1").arg(postalCode),
+                                         [&](auto done) { KTServerDataManager::deliveryWindows(postalCode, done); }, [] { return 0; }))
         return failed;
-    if (request->window < 0 || request->window >= user->deliveryWindows.size())
+    if (request->window >= user->deliveryWindows.size())
         return fail(QStringLiteral("window %1 does not exist: %2 offers %3").arg(request->window).arg(postalCode).arg(user->deliveryWindows.size()));
     const auto window = user->deliveryWindows.at(request->window);
     if (request->promo) {
-        if (const int failed = awaitEndpoint([&](auto done) { KTServerDataManager::discount(*request->promo, done); }, [] { return 0; }))
+        if (const int failed = awaitEndpoint(QStringLiteral("looking up the promotion code %1").arg(*request->promo),
+                                             [&](auto done) { KTServerDataManager::discount(*request->promo, done); }, [] { return 0; }))
             return failed;
         KTPurchaseManager::discount(user->discount);
     }
@@ -123,9 +137,9 @@ int Cli::order(const QStringList &arguments)
         failure = error;
     });
     if (!waitForIdle() || !ordered)
-        return fail(QStringLiteral("no answer from the server"));
+        return fail(QStringLiteral("the order failed: no answer from the service"));
     if (!*ordered)
-        return fail(failure ? describe(failure) : QStringLiteral("the order was refused"));
+        return fail(QStringLiteral("the order failed: %1").arg(failure ? describe(failure) : QStringLiteral("refused")));
     return printJson(QJsonObject{{QStringLiteral("ordered"), true},
                                  {QStringLiteral("total"), double(total)},
                                  {QStringLiteral("window"), window->desc().value_or(QString())}});
