@@ -1,6 +1,7 @@
 #include "KTAddress.h"
 
 #include "utilities/KTGeneralUtilities.h"
+#include "utilities/KTServerValues.h"
 #include "platform/KTKeyedArchive.h"
 
 #include <array>
@@ -45,16 +46,8 @@ QVariantMap KTAddress::toDictionary() const
 
 void KTAddress::fromDictionary(const QVariantMap &dictionary)
 {
-    for (const Field &field : fields()) {
-        const auto found = dictionary.constFind(field.key);
-        if (found == dictionary.constEnd())
-            continue;
-        // A parsed JSON null arrives as a held nullptr, which isNull() reports.
-        if (found->isNull())
-            (this->*field.member).reset();
-        else if (found->typeId() == QMetaType::QString)
-            this->*field.member = found->toString();
-    }
+    for (const Field &field : fields())
+        KTServerValues::takeText(dictionary, field.key, this->*field.member);
 }
 
 bool KTAddress::isValid() const

@@ -1,6 +1,7 @@
 #include "KTUser.h"
 
 #include "utilities/KTGeneralUtilities.h"
+#include "utilities/KTServerValues.h"
 #include "KTSessionStore.h"
 #include "platform/KTKeyedArchive.h"
 
@@ -25,21 +26,14 @@ bool sameText(const std::optional<QString> &a, const std::optional<QString> &b)
     return a && b && *a == *b;
 }
 
-// Sets `target` from a string in the dictionary; a missing key, a null or another type leaves it.
-void takeString(const QVariantMap &dictionary, const QString &key, std::optional<QString> &target)
-{
-    const QVariant value = dictionary.value(key);
-    if (value.typeId() == QMetaType::QString)
-        target = value.toString();
-}
-
+// A null or unreadable address, like a missing one, keeps the address the user has.
 std::shared_ptr<KTAddress> takeAddress(const QVariantMap &dictionary, const QString &key)
 {
-    const QVariant value = dictionary.value(key);
-    if (value.typeId() != QMetaType::QVariantMap)
+    const auto fields = KTServerValues::dictionary(dictionary.value(key));
+    if (!fields)
         return nullptr;
     auto address = std::make_shared<KTAddress>();
-    address->fromDictionary(value.toMap());
+    address->fromDictionary(*fields);
     return address;
 }
 
@@ -104,9 +98,11 @@ QVariantMap KTUser::toDictionary() const
 
 void KTUser::fromDictionary(const QVariantMap &dictionary)
 {
-    takeString(dictionary, kUuidKey, uuid);
-    takeString(dictionary, kEmailKey, email);
-    takeString(dictionary, kPostalCodeKey, postalCode);
+    // Unlike the other records, a null here counts as a missing key: an answer that leaves a
+    // field out must not sign the user out of their uuid or drop the e-mail the forms show.
+    KTServerValues::takeReadableText(dictionary, kUuidKey, uuid);
+    KTServerValues::takeReadableText(dictionary, kEmailKey, email);
+    KTServerValues::takeReadableText(dictionary, kPostalCodeKey, postalCode);
     if (auto address = takeAddress(dictionary, kShippingKey))
         shippingAddress = std::move(address);
     if (auto address = takeAddress(dictionary, kBillingKey))

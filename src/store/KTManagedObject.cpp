@@ -1,35 +1,19 @@
 #include "KTManagedObject.h"
 
 #include "utilities/KTGeneralUtilities.h"
+#include "utilities/KTServerValues.h"
 #include "platform/KTLogging.h"
 #include "KTManagedObjectContext.h"
 #include "KTStoreText.h"
 #include "KTStoreValues.h"
 
-#include <QLocale>
-
-#include <cmath>
-#include <limits>
-
 namespace {
 using KTStoreValues::isNil;
-using KTStoreValues::isNumber;
 
-
-// Server numbers arrive as numbers or as text in the device's decimal style.
-std::optional<double> numberFrom(const QVariant &value)
+template <typename T>
+QVariant held(const std::optional<T> &value)
 {
-    if (isNumber(value))
-        return value.toDouble();
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    bool ok = false;
-    const double parsed = QLocale().toDouble(value.toString(), &ok);
-    if (ok)
-        return parsed;
-    // Servers write numbers the C way whatever the device's language is.
-    const double plain = QLocale::c().toDouble(value.toString(), &ok);
-    return ok ? std::optional<double>(plain) : std::nullopt;
+    return value ? QVariant::fromValue(*value) : QVariant();
 }
 }
 
@@ -91,12 +75,8 @@ QVariant KTManagedObject::_processValue(const QVariant &value)
 
 std::optional<QString> KTManagedObject::textOf(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QString)
-        return KTStoreText::normalized(value.toString());
-    // A number where text belongs is taken as its text; lists and dictionaries are not text.
-    if (isNumber(value))
-        return value.toString();
-    return std::nullopt;
+    const auto text = KTServerValues::text(value);
+    return text ? std::optional<QString>(KTStoreText::normalized(*text)) : std::nullopt;
 }
 
 QVariant KTManagedObject::coerce(const KTAttributeDescription &attribute, const QVariant &raw) const
@@ -116,26 +96,17 @@ QVariant KTManagedObject::coerce(const KTAttributeDescription &attribute, const 
         const auto date = KTGeneralUtilities::stringToDate(text.toString());
         return date ? QVariant(*date) : QVariant();
     }
-    case KTAttributeType::String: {
-        const auto text = textOf(value);
-        return text ? QVariant(*text) : QVariant();
-    }
+    case KTAttributeType::String:
+        return held(textOf(value));
     case KTAttributeType::Int16: {
-        const auto number = numberFrom(value);
-        if (!number || !std::isfinite(*number) || *number < -32768.0 || *number >= 32768.0)
-            return {};
-        return int(std::trunc(*number));
+        // Held as int, the type every reader of a whole-number attribute expects.
+        const auto number = KTServerValues::int16(value);
+        return number ? QVariant(int(*number)) : QVariant();
     }
-    case KTAttributeType::Boolean: {
-        const auto number = numberFrom(value);
-        return number && !std::isnan(*number) ? QVariant(*number != 0) : QVariant();
-    }
-    case KTAttributeType::Float: {
-        const auto number = numberFrom(value);
-        if (!number || !std::isfinite(*number) || std::abs(*number) > std::numeric_limits<float>::max())
-            return {};
-        return float(*number);
-    }
+    case KTAttributeType::Boolean:
+        return held(KTServerValues::boolean(value));
+    case KTAttributeType::Float:
+        return held(KTServerValues::floatNumber(value));
     }
     return {};
 }

@@ -65,7 +65,7 @@ TEST(AddressDictionary, FilledAddressSendsEachFieldUnderItsKey)
     }
 }
 
-TEST(AddressDictionary, ParsedBodySetsPresentFieldsClearsNullsAndIgnoresOthers)
+TEST(AddressDictionary, ParsedBodySetsPresentFieldsAndClearsNullsAndUnreadableOnes)
 {
     KTAddress address = filledAddress();
     address.fromDictionary(parsed(R"({"first_name": null, "street": "12 Harbour St", "street2": "",
@@ -74,9 +74,9 @@ TEST(AddressDictionary, ParsedBodySetsPresentFieldsClearsNullsAndIgnoresOthers)
     EXPECT_EQ(address.firstName, std::nullopt);
     EXPECT_EQ(address.street, QStringLiteral("12 Harbour St"));
     EXPECT_EQ(address.street2, QString());
-    // Values of another type are ignored rather than turned into text.
-    EXPECT_EQ(address.city, QStringLiteral("value of city"));
-    EXPECT_EQ(address.province, QStringLiteral("value of province"));
+    // A number is read as its text; a dictionary is unreadable and clears like a null.
+    EXPECT_EQ(address.city, QStringLiteral("42"));
+    EXPECT_EQ(address.province, std::nullopt);
     // Absent keys keep what was there.
     EXPECT_EQ(address.lastName, QStringLiteral("value of last_name"));
     EXPECT_EQ(address.postalCode, QStringLiteral("value of postal_code"));

@@ -124,7 +124,10 @@ TEST_F(EntityImport, DatesNumbersAndNullsAreCoerced)
         {R"({"price": null})", "price", QVariant()},
         {R"({"price": 99999999})", "price", QVariant()},
         {R"({"price": [1, 2]})", "price", QVariant()},
+        // A fraction where a whole number belongs is unreadable, not truncated.
+        {R"({"price": 12.5})", "price", QVariant()},
         {R"({"name": 42})", "name", QStringLiteral("42")},
+        {R"({"name": true})", "name", QVariant()},
         {R"({"name": {"a": 1}})", "name", QVariant()},
         {R"({"created": {"__type__": "date", "data": "2015-01-02T03:04:05"}})", "created",
          QDateTime(QDate(2015, 1, 2), QTime(3, 4, 5), Qt::UTC)},

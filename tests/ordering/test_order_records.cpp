@@ -167,6 +167,8 @@ TEST(DiscountDictionary, ReadsPresentKeysClearsNullsAndKeepsMissingOnes)
         {R"({"amount": 2147483647})", [](DiscountState &s) { s.amount = 2147483647; }},
         {R"({"amount": -2147483648})", [](DiscountState &s) { s.amount = -2147483647 - 1; }},
         {R"({"name": )" + kLongJsonText + '}', [](DiscountState &s) { s.name = kLongText; }},
+        // A code sent as a number is read as its text.
+        {R"({"code": 123})", [](DiscountState &s) { s.code = QStringLiteral("123"); }},
     });
 }
 
@@ -197,8 +199,7 @@ TEST(DiscountDictionary, UnreadableValuesClearLikeNull)
         {R"({"type": {"id": [null]}})", typeCleared},
         {R"({"type": {"id": 2.5}})", typeCleared},
         {R"({"type": {"id": 4294967298}})", typeCleared},
-        // Only a text is a text: a number is not turned into one.
-        {R"({"code": 123})", [](DiscountState &s) { s.code.reset(); }},
+        // Booleans, lists and dictionaries are not text.
         {R"({"name": false})", [](DiscountState &s) { s.name.reset(); }},
         {R"({"uuid": ["disc-1"]})", [](DiscountState &s) { s.uuid.reset(); }},
         {R"({"code": {"text": null}})", [](DiscountState &s) { s.code.reset(); }},
@@ -239,6 +240,7 @@ TEST(DeliveryWindowDictionary, ReadsPresentKeysClearsNullsAndKeepsMissingOnes)
              s.cutoff = -2;
          }},
         {R"({"notes": )" + kLongJsonText + '}', [](WindowState &s) { s.notes = kLongText; }},
+        {R"({"id": 42})", [](WindowState &s) { s.ID = QStringLiteral("42"); }},
     });
 }
 
@@ -257,7 +259,7 @@ TEST(DeliveryWindowDictionary, UnreadableValuesClearLikeNull)
         {R"({"utc_end": {"h": 3}})", [](WindowState &s) { s.utcEnd = 0; }},
         {R"({"utc_cutoff": "nan"})", [](WindowState &s) { s.utcCutoff = 0; }},
         {R"({"utc_cutoff": "-inf"})", [](WindowState &s) { s.utcCutoff = 0; }},
-        {R"({"id": 42})", [](WindowState &s) { s.ID.reset(); }},
+        {R"({"id": true})", [](WindowState &s) { s.ID.reset(); }},
         {R"({"timezone": {"name": "UTC"}})", [](WindowState &s) { s.timezone.reset(); }},
         {R"({"description": [null]})", [](WindowState &s) { s.desc.reset(); }},
     });
