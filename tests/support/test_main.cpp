@@ -45,8 +45,12 @@ int main(int argc, char **argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
-    const int result = RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
     // Index updates still queued finish while the statics they use are alive.
     KTSearchService::waitForEveryUpdate();
+    // CTest reports this exit code as "skipped": a run that passed but skipped a case must not
+    // read as a plain pass. A failure keeps its own code.
+    if (result == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0)
+        result = SAVORLANE_SKIP_EXIT_CODE;
     return result;
 }
