@@ -1,3 +1,5 @@
+#include "ApiTestSupport.h"
+
 #include "app/KTAppDelegate.h"
 #include "app/KTRootNavigation.h"
 #include "core/KTDataManager.h"
@@ -38,11 +40,13 @@ struct RecordingNavigation : KTRootNavigation {
     KTMainScreen *mainViewController() const override { return onStack ? const_cast<FakeMainScreen *>(&screen) : nullptr; }
 };
 
-class AppDelegateTest : public ::testing::Test
+// The server layer talks to the development service, whose request log shows each sync.
+class AppDelegateTest : public ApiTest
 {
 protected:
     void SetUp() override
     {
+        ApiTest::SetUp();
         KTDataManager::initialize();
         KTDataManager::defaults().removeObject(KTDataManager::kOnboardingShownKey);
         KTDataManager::defaults().removeObject(KTDataManager::kLastUpdatedKey);
@@ -51,6 +55,16 @@ protected:
     {
         KTAppDelegate::setServerHooks({});
         ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    }
+
+    static QJsonObject lastRequestTo(const QString &path)
+    {
+        QJsonObject found;
+        for (const QJsonValue &entry : server->requests()) {
+            if (entry[QStringLiteral("path")].toString() == path)
+                found = entry.toObject();
+        }
+        return found;
     }
 };
 
@@ -103,24 +117,46 @@ TEST(AppDelegateRules, TwelveHourSyncRule)
 
 TEST_F(AppDelegateTest, ActivationSyncsAndReloadsTheMainScreenOnTheMainQueue)
 {
+    const auto syncRequests = [](const char *catalogue) {
+        return QStringList{QLatin1String(catalogue) + QStringLiteral(" /api/recipes/available"),
+                           QStringLiteral("GET /api/recipes/current"), QStringLiteral("GET /api/recipes/previous")}
+            .join(QLatin1Char('\n'))
+            .toStdString();
+    };
+    const auto seen = [] { return apiRequests().join(QLatin1Char('\n')).toStdString(); };
     KTDataManager::onBoardingShown(true);
     RecordingNavigation navigation;
     KTAppDelegate delegate(navigation);
     delegate.didFinishLaunching();
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+    server->control(QStringLiteral("reset"));
 
     delegate.applicationDidBecomeActive(State::Active);
-    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(seen(), syncRequests("GET")) << "never synced: the whole catalogue, then both weeks";
     EXPECT_EQ(navigation.screen.reloads, 1);
     EXPECT_FALSE(navigation.screen.reloadedOffMain);
+    const QJsonArray currentWeek = server->api("GET", QStringLiteral("recipes/current")).json().array();
+    EXPECT_EQ(KTDataManager::currentWeek().value_or(QStringList()), QVariant(currentWeek.toVariantList()).toStringList());
 
+    server->control(QStringLiteral("reset"));
     KTDataManager::lastUpdated(QDateTime::currentDateTimeUtc().addSecs(-3600));
     delegate.applicationDidBecomeActive(State::Inactive);
-    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
-    EXPECT_EQ(navigation.screen.reloads, 1) << "a recent sync is not repeated while inactive";
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(seen(), "") << "a recent sync is not repeated while inactive";
+    EXPECT_EQ(navigation.screen.reloads, 1);
 
+    // A recipe changed on the service, so the next sync imports it and runs to its end.
+    const QJsonObject changed = server->api("GET", QStringLiteral("recipes/available")).json()[0].toObject();
+    ASSERT_EQ(server->control(QStringLiteral("recipes"), changed).status, 200);
+    server->control(QStringLiteral("reset"));
     navigation.onStack = false;
     delegate.applicationDidBecomeActive(State::Active);
-    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(seen(), syncRequests("POST")) << "active: synced again, from the last sync on";
+    const QJsonObject available = lastRequestTo(QStringLiteral("/api/recipes/available"));
+    EXPECT_TRUE(available[QStringLiteral("body")].toString().contains(QLatin1String("> updated")))
+        << QJsonDocument(available).toJson().toStdString();
     EXPECT_EQ(navigation.screen.reloads, 1) << "without a main screen the reload does nothing";
 }
 
