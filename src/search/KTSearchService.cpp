@@ -39,6 +39,20 @@ QString describe(CLuceneError &error)
     return QString::fromUtf8(error.what());
 }
 
+// Whether any document has a term in the field. CLucene's field cache throws on a field without
+// terms, and leaks the array it had already made, so it is asked only about fields that have some.
+bool hasTerms(index::IndexReader &reader, const wchar_t *field)
+{
+    auto *start = new index::Term(field, L"");
+    index::TermEnum *terms = reader.terms(start);
+    _CLDECDELETE(start);
+    const index::Term *first = terms->term(false);
+    const bool found = first && wcscmp(first->field(), field) == 0;
+    terms->close();
+    _CLDELETE(terms);
+    return found;
+}
+
 QMutex liveLock;
 QList<KTSearchService *> liveServices;
 
@@ -161,8 +175,10 @@ void KTSearchService::prepareForSearch()
         return;
     try {
         auto *cache = search::FieldCache::DEFAULT();
-        cache->getStrings(index->reader.get(), L"s");
-        cache->getStrings(index->reader.get(), L"id");
+        for (const wchar_t *field : {L"s", L"id"}) {
+            if (hasTerms(*index->reader, field))
+                cache->getStrings(index->reader.get(), field);
+        }
     } catch (CLuceneError &error) {
         qCWarning(lcData) << "cannot read the search index:" << describe(error);
     }
@@ -251,7 +267,13 @@ QStringList KTSearchService::search(const QString &format, const QStringList &ar
             return {};
         CollectAll hits;
         index->searcher->_search(query.get(), nullptr, &hits);
+        if (hits.docs.empty())
+            return {};
         const std::wstring sortName = sortField.toStdWString();
+        if (!hasTerms(*index->reader, sortName.c_str()) || !hasTerms(*index->reader, L"id")) {
+            qCWarning(lcData) << "search failed: no recipe has a" << sortField << "or an id in the index";
+            return {};
+        }
         auto *cache = search::FieldCache::DEFAULT();
         TCHAR **keys = cache->getStrings(index->reader.get(), sortName.c_str())->stringArray;
         TCHAR **ids = cache->getStrings(index->reader.get(), L"id")->stringArray;

@@ -1,4 +1,5 @@
 #include "ApiTestSupport.h"
+
 #include "app/KTAppDelegate.h"
 #include "app/KTRootNavigation.h"
 #include "core/KTDataManager.h"
@@ -39,32 +40,28 @@ struct RecordingNavigation : KTRootNavigation {
     KTMainScreen *mainViewController() const override { return onStack ? const_cast<FakeMainScreen *>(&screen) : nullptr; }
 };
 
-// The delegate against the development service: what it asks of the service shows in the
-// service's request log.
+// The server layer talks to the development service, whose request log shows each sync.
 class AppDelegateTest : public ApiTest
 {
 protected:
     void SetUp() override
     {
         ApiTest::SetUp();
+        KTDataManager::initialize();
         KTDataManager::defaults().removeObject(KTDataManager::kOnboardingShownKey);
         KTDataManager::defaults().removeObject(KTDataManager::kLastUpdatedKey);
     }
     void TearDown() override { ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle()); }
 
-    // The catalogue requests of the sync seen since the last look.
-    QStringList syncRequestsSinceLastLook()
+    static QJsonObject lastRequestTo(const QString &path)
     {
-        const QStringList all = apiRequests();
-        QStringList fresh;
-        for (qsizetype i = seenRequests; i < all.size(); ++i) {
-            if (all.at(i).contains(QLatin1String("/api/recipes/")))
-                fresh.append(all.at(i));
+        QJsonObject found;
+        for (const QJsonValue &entry : server->requests()) {
+            if (entry[QStringLiteral("path")].toString() == path)
+                found = entry.toObject();
         }
-        seenRequests = all.size();
-        return fresh;
+        return found;
     }
-    qsizetype seenRequests = 0;
 };
 
 using State = KTAppDelegate::ApplicationState;
@@ -116,32 +113,47 @@ TEST(AppDelegateRules, TwelveHourSyncRule)
 
 TEST_F(AppDelegateTest, ActivationSyncsAndReloadsTheMainScreenOnTheMainQueue)
 {
+    const auto syncRequests = [](const char *catalogue) {
+        return QStringList{QLatin1String(catalogue) + QStringLiteral(" /api/recipes/available"),
+                           QStringLiteral("GET /api/recipes/current"), QStringLiteral("GET /api/recipes/previous")}
+            .join(QLatin1Char('\n'))
+            .toStdString();
+    };
+    const auto seen = [] { return apiRequests().join(QLatin1Char('\n')).toStdString(); };
     KTDataManager::onBoardingShown(true);
     RecordingNavigation navigation;
     KTAppDelegate delegate(navigation);
     delegate.didFinishLaunching();
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+    server->control(QStringLiteral("reset"));
 
     delegate.applicationDidBecomeActive(State::Active);
     ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(seen(), syncRequests("GET")) << "never synced: the whole catalogue, then both weeks";
     EXPECT_EQ(navigation.screen.reloads, 1);
     EXPECT_FALSE(navigation.screen.reloadedOffMain);
-    EXPECT_EQ(syncRequestsSinceLastLook(),
-              (QStringList{QStringLiteral("GET /api/recipes/available"), QStringLiteral("GET /api/recipes/current"),
-                           QStringLiteral("GET /api/recipes/previous")}))
-        << "the first sync asks for the whole catalogue, then both weeks";
+    const QJsonArray currentWeek = server->api("GET", QStringLiteral("recipes/current")).json().array();
+    EXPECT_EQ(KTDataManager::currentWeek().value_or(QStringList()), QVariant(currentWeek.toVariantList()).toStringList());
 
+    server->control(QStringLiteral("reset"));
     KTDataManager::lastUpdated(QDateTime::currentDateTimeUtc().addSecs(-3600));
     delegate.applicationDidBecomeActive(State::Inactive);
     ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
-    EXPECT_EQ(navigation.screen.reloads, 1) << "a recent sync is not repeated while inactive";
-    EXPECT_EQ(syncRequestsSinceLastLook(), QStringList());
+    EXPECT_EQ(seen(), "") << "a recent sync is not repeated while inactive";
+    EXPECT_EQ(navigation.screen.reloads, 1);
 
+    // A recipe changed on the service, so the next sync imports it and runs to its end.
+    const QJsonObject changed = server->api("GET", QStringLiteral("recipes/available")).json()[0].toObject();
+    ASSERT_EQ(server->control(QStringLiteral("recipes"), changed).status, 200);
+    server->control(QStringLiteral("reset"));
     navigation.onStack = false;
     delegate.applicationDidBecomeActive(State::Active);
     ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(seen(), syncRequests("POST")) << "active: synced again, from the last sync on";
+    const QJsonObject available = lastRequestTo(QStringLiteral("/api/recipes/available"));
+    EXPECT_TRUE(available[QStringLiteral("body")].toString().contains(QLatin1String("> updated")))
+        << QJsonDocument(available).toJson().toStdString();
     EXPECT_EQ(navigation.screen.reloads, 1) << "without a main screen the reload does nothing";
-    EXPECT_EQ(syncRequestsSinceLastLook().value(0), QStringLiteral("POST /api/recipes/available"))
-        << "an active application syncs again, asking only for what changed";
 }
 
 TEST_F(AppDelegateTest, DeviceTokenIsSentAsBareHexDigits)

@@ -58,6 +58,15 @@ TEST_F(Tls, CertificatesAreMadeWhenMissing)
 
 TEST(DevServerEnvironment, PointsTheAppAtTheServiceWhileItRuns)
 {
+    // The test main's addresses (where nothing answers) come back for the tests after this one.
+    struct Restore {
+        QByteArray api = qgetenv("SAVORLANE_API_BASE"), content = qgetenv("SAVORLANE_CONTENT_BASE");
+        ~Restore()
+        {
+            qputenv("SAVORLANE_API_BASE", api);
+            qputenv("SAVORLANE_CONTENT_BASE", content);
+        }
+    } restore;
     qputenv("SAVORLANE_API_BASE", "https://api.example.org/");
     qunsetenv("SAVORLANE_CONTENT_BASE");
     {
@@ -71,5 +80,4 @@ TEST(DevServerEnvironment, PointsTheAppAtTheServiceWhileItRuns)
     EXPECT_EQ(qgetenv("SAVORLANE_API_BASE"), "https://api.example.org/");
     EXPECT_FALSE(qEnvironmentVariableIsSet("SAVORLANE_CONTENT_BASE"));
     EXPECT_FALSE(qEnvironmentVariableIsSet("SAVORLANE_CA_FILE"));
-    qunsetenv("SAVORLANE_API_BASE");
 }

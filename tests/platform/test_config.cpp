@@ -6,6 +6,7 @@
 #include "config.h"
 
 #include <QRegularExpression>
+#include <QTcpSocket>
 
 namespace {
 struct AddressCase {
@@ -77,6 +78,23 @@ TEST(Config, BuiltInKeysHaveTheirForms)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{40}$")).match(KTConfig::crashReporterKey()).hasMatch());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f-]{60}$")).match(KTConfig::analyticsKey()).hasMatch());
     EXPECT_TRUE(KTConfig::apiBase().toString().endsWith(QLatin1Char('/')));
+}
+
+// The shared test main points both service addresses at a loopback port where nothing listens,
+// so a test that starts no service of its own never reaches the built-in ones.
+TEST(Config, TestsStartWithServiceAddressesThatRefuseConnections)
+{
+    const std::pair<QUrl, const char *> bases[] = {{KTConfig::apiBase(), kt::buildconfig::apiBase},
+                                                   {KTConfig::contentBase(), kt::buildconfig::contentBase}};
+    for (const auto &[base, builtIn] : bases) {
+        SCOPED_TRACE(base.toString().toStdString());
+        EXPECT_NE(base, QUrl(QString::fromUtf8(builtIn)));
+        EXPECT_EQ(base.host(), QStringLiteral("127.0.0.1"));
+        QTcpSocket socket;
+        socket.connectToHost(base.host(), quint16(base.port()));
+        EXPECT_FALSE(socket.waitForConnected(5000));
+        EXPECT_EQ(socket.error(), QAbstractSocket::ConnectionRefusedError);
+    }
 }
 
 TEST(Idiom, CommandLineThenEnvironmentThenScreenSize)

@@ -10,8 +10,7 @@
 
 TEST(DownloadFromNginx, PauseInTheMiddleThenContinueWithTheRest)
 {
-    if (NginxServer::program().isEmpty())
-        GTEST_SKIP() << "nginx is not installed (scripts/setup installs it)";
+    SKIP_UNLESS_INSTALLED(!NginxServer::program().isEmpty(), "nginx");
     const QString root = TestSupport::makeTempDir(QStringLiteral("nginx-root"));
     const QByteArray bytes = randomBytes(4 * 1024 * 1024 + 3, 11);
     ASSERT_TRUE(writeFile(root + QStringLiteral("/media/loop.mov"), bytes));
@@ -51,8 +50,7 @@ TEST(DownloadFromNginx, PauseInTheMiddleThenContinueWithTheRest)
 
 TEST(DownloadFromNginx, FollowsARedirect)
 {
-    if (NginxServer::program().isEmpty())
-        GTEST_SKIP() << "nginx is not installed (scripts/setup installs it)";
+    SKIP_UNLESS_INSTALLED(!NginxServer::program().isEmpty(), "nginx");
     const QString root = TestSupport::makeTempDir(QStringLiteral("nginx-root"));
     const QByteArray bytes = randomBytes(300 * 1024, 12);
     ASSERT_TRUE(writeFile(root + QStringLiteral("/media/beauty.jpg"), bytes));

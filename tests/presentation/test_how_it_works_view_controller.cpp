@@ -1,5 +1,6 @@
 // The promotional video: loaded and playing from its start whenever the screen appears,
-// stopped and released when it goes. Checked through the player; video renders black offscreen.
+// stopped and released when it goes. Checked through the player; video renders black offscreen,
+// but the rest of the scene draws at each device size (<scene>-<idiom>.png in the output folder).
 #include "SceneWindow.h"
 
 #include "screens/KTHowItWorksViewController.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QSignalSpy>
@@ -44,5 +46,18 @@ TEST(HowItWorksScreen, PlaysFromTheStartOnEveryAppearanceAndStopsWhenItGoes)
         ASSERT_FALSE(states.isEmpty());
         EXPECT_EQ(states.first().first().value<QMediaPlayer::PlaybackState>(), QMediaPlayer::StoppedState);
         EXPECT_TRUE(player.isNull()) << "the player is released when the screen goes";
+    }
+}
+
+TEST(HowItWorksScreen, DrawsAtBothSizes)
+{
+    const std::pair<const char *, QSize> sizes[] = {{"phone", SceneWindow::kPhone}, {"tablet", SceneWindow::kTablet}};
+    for (const auto &[idiom, size] : sizes) {
+        SCOPED_TRACE(idiom);
+        SceneWindow window(size);
+        ASSERT_TRUE(window.push(QStringLiteral("KTHowItWorksViewController")));
+        const QImage shot = window.saveShot(QStringLiteral("KTHowItWorksViewController-") + QLatin1String(idiom));
+        EXPECT_EQ(shot.size(), size);
+        EXPECT_GT(pixelsUnlikeTheCorner(shot), 500) << "the scene drew its content";
     }
 }

@@ -26,7 +26,7 @@ TEST(SceneRenders, EachSceneDrawsAtBothSizes)
         {"KTSettingsViewController", true},
         {"KTWebViewController", false},
         {"KTTermsViewController", false},
-        {"KTHowItWorksViewController", false},
+        // KTHowItWorksViewController plays the promotional video: test_media_how_it_works draws it.
     };
     for (const auto &size : sizes) {
         for (const auto &scene : scenes) {

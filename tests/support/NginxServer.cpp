@@ -66,7 +66,9 @@ QString NginxServer::program()
     const QString onPath = QStandardPaths::findExecutable(QStringLiteral("nginx"));
     if (!onPath.isEmpty())
         return onPath;
-    return QStandardPaths::findExecutable(QStringLiteral("nginx"), {QStringLiteral("/usr/sbin")});
+    // Debian installs it in /usr/sbin, which a non-login shell (CI's) often leaves off PATH.
+    return QStandardPaths::findExecutable(QStringLiteral("nginx"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"),
+                                                                    QStringLiteral("/sbin")});
 }
 
 NginxServer::NginxServer(const Options &options)

@@ -28,7 +28,7 @@ public:
     NginxServer(const NginxServer &) = delete;
     NginxServer &operator=(const NginxServer &) = delete;
 
-    // The nginx binary on PATH or in /usr/sbin; empty when it is not installed.
+    // The nginx binary on PATH or in an sbin folder; empty when it is not installed.
     static QString program();
     bool isRunning() const { return running_; }
     QString errorString() const { return error_; }

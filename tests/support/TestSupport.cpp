@@ -14,6 +14,11 @@ QString TestSupport::outputDir()
     return dir;
 }
 
+bool TestSupport::requireAll()
+{
+    return qEnvironmentVariable("SAVORLANE_REQUIRE_ALL") == QLatin1String("1");
+}
+
 QString TestSupport::dataRoot()
 {
     return qEnvironmentVariable("SAVORLANE_HOME");

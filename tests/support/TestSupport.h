@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 namespace TestSupport {
 // The folder under the build tree where tests leave files worth looking at (screenshots).
 QString outputDir();
@@ -20,4 +22,17 @@ struct ChildResult {
     QString output;
 };
 ChildResult runChildTest(const QString &testName, const QString &home, const QStringList &extraEnv = {});
+
+// Whether a missing prerequisite fails the run instead of skipping (SAVORLANE_REQUIRE_ALL=1, as in CI).
+bool requireAll();
 }
+
+// Skips the test when `present` is false: `what` (nginx, a session bus, a Secret Service) is
+// missing. scripts/setup installs each of these, so with SAVORLANE_REQUIRE_ALL=1 the skip is a
+// failure instead: CI must not report a pass for a test it never ran.
+#define SKIP_UNLESS_INSTALLED(present, what)                                                                          \
+    if (present) {                                                                                                    \
+    } else if (::TestSupport::requireAll())                                                                           \
+        GTEST_FAIL() << (what) << " is missing; scripts/setup installs it, and SAVORLANE_REQUIRE_ALL=1 needs it";     \
+    else                                                                                                              \
+        GTEST_SKIP() << (what) << " is missing (scripts/setup installs it)"

@@ -1,5 +1,5 @@
 // The main() of every test binary: a private data root, a time zone far from UTC, an
-// offscreen Qt application object, then GoogleTest.
+// offscreen Qt application object, service addresses that refuse connections, then GoogleTest.
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -18,8 +18,33 @@ using TestApplication = QCoreApplication;
 
 #include "search/KTSearchService.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// A loopback port bound by this process but never listened on: connections to it are refused
+// at once, and no other process can take it while this one runs. 0 when none could be bound.
+quint16 reserveClosedPort(int &socketOut)
+{
+    socketOut = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socketOut < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(socketOut, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::getsockname(socketOut, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+}
 
 int main(int argc, char **argv)
 {
@@ -30,10 +55,23 @@ int main(int argc, char **argv)
                                                   : parentScratch + QStringLiteral("/child-XXXXXX"));
     const QByteArray scratchPath = QFile::encodeName(scratch.path());
     qputenv("SAVORLANE_TEST_TMP", scratchPath);
-    // A child launch is handed its data root by its parent; every other run gets its own.
-    if (qEnvironmentVariableIsEmpty("SAVORLANE_CHILD_TEST")) {
+    const bool child = !qEnvironmentVariableIsEmpty("SAVORLANE_CHILD_TEST");
+    // A child launch is handed its data root and service addresses by its parent; every other
+    // run gets its own data root, and service addresses where nothing answers, so a test that
+    // starts no service never reaches the built-in ones (a developer's own service among them).
+    int closedPortSocket = -1;
+    if (!child) {
         QDir(scratch.path()).mkpath(QStringLiteral("home"));
         qputenv("SAVORLANE_HOME", scratchPath + "/home");
+        const quint16 closedPort = reserveClosedPort(closedPortSocket);
+        if (closedPort == 0) {
+            std::perror("test main: cannot reserve a closed loopback port");
+            return EXIT_FAILURE;
+        }
+        const QByteArray origin = "127.0.0.1:" + QByteArray::number(closedPort);
+        qputenv("SAVORLANE_API_BASE", "https://" + origin + "/api/");
+        qputenv("SAVORLANE_CONTENT_BASE", "http://" + origin + "/content/");
+        qunsetenv("SAVORLANE_CA_FILE");
     }
     QDir(scratch.path()).mkpath(QStringLiteral("runtime"));
     QFile::setPermissions(scratch.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -41,15 +79,23 @@ int main(int argc, char **argv)
     // Dates must not depend on the machine's zone: run 14 hours east of UTC.
     qputenv("TZ", "Pacific/Kiritimati");
     tzset();
-    // Keep tests away from the desktop's credential store.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // Keep tests away from the desktop's session bus (its credential store and notifications).
+    // Only the private bus that tests/support/with-session-bus starts, and names, is kept.
+    if (qgetenv("DBUS_SESSION_BUS_ADDRESS") != qgetenv("SAVORLANE_PRIVATE_SESSION_BUS"))
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
-    const int result = RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
     // Index updates still queued finish while the statics they use are alive.
     KTSearchService::waitForEveryUpdate();
+    // CTest reports this exit code as "skipped": a run that passed but skipped a case must not
+    // read as a plain pass. A failure keeps its own code.
+    if (result == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0)
+        result = SAVORLANE_SKIP_EXIT_CODE;
+    if (closedPortSocket >= 0)
+        ::close(closedPortSocket);
     return result;
 }
