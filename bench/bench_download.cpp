@@ -1,7 +1,9 @@
 // Downloads with KTDownloadSession against curl, from the same nginx on 127.0.0.1, alternating
 // runs so both see the same machine. Prints median throughput of both and their ratio, the
 // session's CPU time per MB, and the bytes fetched twice by a pause at half-way and a
-// continuation. With --reliability N: N downloads through the development service with
+// continuation. curl is timed by its own clock (-w time_total), without the start and exit of
+// its process, which the session has no counterpart of; its process wall time and what starting
+// a curl costs (fetching an empty file) are printed beside. With --reliability N: N downloads through the development service with
 // connection drops at random offsets, each retried from what arrived; all must match.
 //   bench_download [runs]              (default 5 of each, a 200 MB file)
 //   bench_download --reliability N     (a 4 MB file)
@@ -135,7 +137,7 @@ int throughput(const QString &work, int runs)
 {
     const qint64 size = 200 * megabyte;
     const QString root = work + QStringLiteral("/root");
-    if (!writeRandomFile(root + QStringLiteral("/big.bin"), size, 7)) {
+    if (!writeRandomFile(root + QStringLiteral("/big.bin"), size, 7) || !writeRandomFile(root + QStringLiteral("/empty.bin"), 0, 7)) {
         std::fprintf(stderr, "could not write the file\n");
         return 1;
     }
@@ -146,30 +148,51 @@ int throughput(const QString &work, int runs)
         return 1;
     }
     const QUrl url = nginx.urlOf(QStringLiteral("big.bin"));
+    const QUrl emptyUrl = nginx.urlOf(QStringLiteral("empty.bin"));
     KTDownloadSession session(work + QStringLiteral("/partial"));
     const QString ours = work + QStringLiteral("/ours.bin");
     const QString theirs = work + QStringLiteral("/theirs.bin");
-    const auto downloadOurs = [&] {
-        const Download result = download(session, QNetworkRequest(url), {}, ours);
-        return !result.error.isError() && QFileInfo(ours).size() == size;
-    };
-    const auto downloadTheirs = [&] {
-        return QProcess::execute(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), theirs, url.toString()}) == 0
-               && QFileInfo(theirs).size() == size;
-    };
-    std::vector<double> oursSeconds, theirsSeconds;
+    // curl's own clock (-w time_total: from the start of the transfer to its end) leaves out the
+    // start of its process and its exit, as the session, made once and kept by the app, has no
+    // such cost per download; the process's wall time, the earlier measure, is printed beside it.
+    std::vector<double> oursSeconds, theirsSeconds, theirsProcessSeconds, startSeconds, startCpu;
     double oursCpu = 0, theirsCpu = 0;
+    const auto curl = [](const QStringList &arguments, double *ownSeconds) {
+        QProcess process;
+        process.start(QStringLiteral("curl"), arguments);
+        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return false;
+        bool parsed = false;
+        *ownSeconds = QString::fromLatin1(process.readAllStandardOutput()).trimmed().toDouble(&parsed);
+        return parsed;
+    };
     const auto runOurs = [&] {
         QFile::remove(ours);
         const double before = cpuSeconds(RUSAGE_SELF);
-        oursSeconds.push_back(timed(downloadOurs));
+        oursSeconds.push_back(timed([&] {
+            const Download result = download(session, QNetworkRequest(url), {}, ours);
+            return !result.error.isError() && QFileInfo(ours).size() == size;
+        }));
         oursCpu += cpuSeconds(RUSAGE_SELF) - before;
     };
     const auto runTheirs = [&] {
         QFile::remove(theirs);
         const double before = cpuSeconds(RUSAGE_CHILDREN);
-        theirsSeconds.push_back(timed(downloadTheirs));
+        double own = -1;
+        theirsProcessSeconds.push_back(timed([&] {
+            return curl({QStringLiteral("-s"), QStringLiteral("-o"), theirs, QStringLiteral("-w"), QStringLiteral("%{time_total}"),
+                         url.toString()}, &own)
+                   && QFileInfo(theirs).size() == size;
+        }));
+        theirsSeconds.push_back(theirsProcessSeconds.back() < 0 ? -1 : own);
         theirsCpu += cpuSeconds(RUSAGE_CHILDREN) - before;
+        // What the process itself costs: curl fetching an empty file.
+        const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+        startSeconds.push_back(timed([&] {
+            return curl({QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+                         QStringLiteral("%{time_total}"), emptyUrl.toString()}, &own);
+        }));
+        startCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - cpuBefore);
     };
     for (int run = 0; run < runs; ++run) {
         // Alternate which goes first, so neither always meets a warmer cache.
@@ -184,17 +207,26 @@ int throughput(const QString &work, int runs)
     const auto failed = [](const std::vector<double> &seconds) {
         return std::any_of(seconds.begin(), seconds.end(), [](double s) { return s < 0; });
     };
-    if (failed(oursSeconds) || failed(theirsSeconds) || sha256Of(ours) != expected || sha256Of(theirs) != expected) {
+    if (failed(oursSeconds) || failed(theirsSeconds) || failed(startSeconds) || sha256Of(ours) != expected
+        || sha256Of(theirs) != expected) {
         std::fprintf(stderr, "a download failed or differs from the file\n");
         return 1;
     }
     const double megabytes = double(size) / megabyte;
     const double oursRate = megabytes / median(oursSeconds);
     const double theirsRate = megabytes / median(theirsSeconds);
+    const double theirsProcessRate = megabytes / median(theirsProcessSeconds);
+    const double startCpuMs = median(startCpu) * 1000;
     std::printf("file: %.0f MB from nginx on 127.0.0.1, %d runs each\n", megabytes, runs);
-    std::printf("KTDownloadSession  median %.1f MB/s  CPU %.2f ms/MB\n", oursRate, oursCpu * 1000 / (megabytes * runs));
-    std::printf("curl -s -o         median %.1f MB/s  CPU %.2f ms/MB\n", theirsRate, theirsCpu * 1000 / (megabytes * runs));
-    std::printf("ratio %.2f (goal >= 0.9)\n", oursRate / theirsRate);
+    std::printf("KTDownloadSession             median %.1f MB/s  CPU %.2f ms/MB\n", oursRate, oursCpu * 1000 / (megabytes * runs));
+    std::printf("curl -s -o, its own time      median %.1f MB/s  CPU %.2f ms/MB without its start and exit\n", theirsRate,
+                (theirsCpu * 1000 - startCpuMs * runs) / (megabytes * runs));
+    std::printf("curl -s -o, process wall time median %.1f MB/s  CPU %.2f ms/MB\n", theirsProcessRate,
+                theirsCpu * 1000 / (megabytes * runs));
+    std::printf("curl's start and exit (an empty file): %.1f ms wall, %.1f ms CPU (medians)\n", median(startSeconds) * 1000,
+                startCpuMs);
+    std::printf("ratio %.2f against curl's own time (goal >= 0.9); %.2f against its process wall time\n", oursRate / theirsRate,
+                oursRate / theirsProcessRate);
 
     // The pause: nginx slowed down so that the pause lands half-way, as on a real network.
     NginxServer paced({root, work + QStringLiteral("/nginx-paced"), 40 * megabyte});

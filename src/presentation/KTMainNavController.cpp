@@ -5,6 +5,9 @@
 
 #include <QPropertyAnimation>
 #include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <utility>
 
 KTMainNavController::KTMainNavController(QQuickItem *parent)
     : QQuickItem(parent)
@@ -26,7 +29,7 @@ QString KTMainNavController::topScreenName() const
     return top ? top->objectName() : QString();
 }
 
-QList<KTBaseViewController *> KTMainNavController::viewControllers() const
+QList<KTBaseViewController *> KTMainNavController::builtScreens() const
 {
     QList<KTBaseViewController *> screens;
     for (const auto &screen : stack) {
@@ -34,6 +37,12 @@ QList<KTBaseViewController *> KTMainNavController::viewControllers() const
             screens.append(screen);
     }
     return screens;
+}
+
+QList<KTBaseViewController *> KTMainNavController::viewControllers() const
+{
+    ensureInitialScreen();
+    return builtScreens();
 }
 
 KTBaseViewController *KTMainNavController::topViewController() const
@@ -45,14 +54,55 @@ KTBaseViewController *KTMainNavController::topViewController() const
 void KTMainNavController::componentComplete()
 {
     QQuickItem::componentComplete();
-    if (!firstScreen.isEmpty())
-        pushScreen(firstScreen, false);
+    if (firstScreen.isEmpty())
+        return;
+    pendingInitial = firstScreen;
+    polish();
+}
+
+void KTMainNavController::updatePolish()
+{
+    QQuickItem::updatePolish();
+    if (!initialAfterFrame)
+        buildInitialScreen();
+}
+
+void KTMainNavController::buildInitialScreen()
+{
+    if (pendingInitial.isEmpty())
+        return;
+    const QString identifier = std::exchange(pendingInitial, QString());
+    const bool covered = !builtScreens().isEmpty();
+    if (!covered) {
+        pushScreen(identifier, false);
+        return;
+    }
+    auto *engine = qmlEngine(this);
+    auto *screen = engine ? KTStoryboard::instantiate(*engine, identifier) : nullptr;
+    if (!screen)
+        return;
+    // It was never shown: it only goes under the screens pushed over it, as if covered by them.
+    screen->loadViewIfNeeded();
+    screen->setParent(this);
+    screen->setParentItem(this);
+    screen->setSize(size());
+    screen->setVisible(false);
+    screen->stackBefore(builtScreens().constFirst());
+    stack.prepend(screen);
+    emit stackChanged();
+}
+
+void KTMainNavController::ensureInitialScreen() const
+{
+    // Whoever looks at the stack sees it whole.
+    if (!pendingInitial.isEmpty())
+        const_cast<KTMainNavController *>(this)->buildInitialScreen();
 }
 
 void KTMainNavController::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    for (auto *screen : viewControllers())
+    for (auto *screen : builtScreens())
         screen->setSize(newGeometry.size());
 }
 
@@ -68,7 +118,19 @@ bool KTMainNavController::pushScreen(const QString &identifier, bool animated)
 
 void KTMainNavController::pushViewController(KTBaseViewController *screen, bool animated)
 {
-    QPointer<KTBaseViewController> covered = topViewController();
+    // An initial screen not yet built has not been on screen: it waits for the first frame
+    // with the pushed screen on it, rather than being built only to be covered at once.
+    if (!pendingInitial.isEmpty() && !initialAfterFrame) {
+        if (auto *shown = window()) {
+            initialAfterFrame = true;
+            connect(shown, &QQuickWindow::frameSwapped, this, &KTMainNavController::buildInitialScreen,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        } else {
+            buildInitialScreen();
+        }
+    }
+    const auto screens = builtScreens();
+    QPointer<KTBaseViewController> covered = screens.isEmpty() ? nullptr : screens.last();
     screen->loadViewIfNeeded();
     screen->setParent(this);
     screen->setParentItem(this);
@@ -97,6 +159,7 @@ void KTMainNavController::pushViewController(KTBaseViewController *screen, bool 
 
 void KTMainNavController::popViewController(bool animated)
 {
+    ensureInitialScreen();
     if (stack.size() < 2)
         return;
     QPointer<KTBaseViewController> leaving = stack.takeLast();

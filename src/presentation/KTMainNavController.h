@@ -59,10 +59,21 @@ signals:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void updatePolish() override;
 
 private:
     void slide(KTBaseViewController *screen, qreal from, qreal to, std::function<void()> finished);
+    // The screens on the stack, without building a deferred initial screen.
+    QList<KTBaseViewController *> builtScreens() const;
+    // Builds the initial screen if it is still waiting: on top when nothing covers it, else at
+    // the bottom, hidden. Reading the stack from outside builds it first.
+    void buildInitialScreen();
+    void ensureInitialScreen() const;
 
     QString firstScreen;
+    // The initial screen is built when the window first lays out; when a screen is pushed over
+    // it before that (a launch that opens another screen at once), after the first frame.
+    QString pendingInitial;
+    bool initialAfterFrame = false;
     QList<QPointer<KTBaseViewController>> stack;
 };

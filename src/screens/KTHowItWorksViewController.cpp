@@ -1,10 +1,19 @@
 #include "KTHowItWorksViewController.h"
 
 #include "platform/KTLocalized.h"
+#include "platform/KTLogging.h"
 
-#include <QAudioOutput>
 #include <QMediaPlayer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QUrl>
+
+namespace {
+// The player comes from the QtMultimedia QML module, which this screen's scene imports anyway:
+// the app then calls nothing in Qt Multimedia directly and does not load it, and the sound
+// server's client that it brings, at launch, only when this screen is first shown.
+const QByteArray kPlayerScene = QByteArrayLiteral("import QtMultimedia\nMediaPlayer { audioOutput: AudioOutput {} }\n");
+}
 
 const QString KTHowItWorksViewController::kVideoResource = QStringLiteral("SavorlanePromoVideo");
 const QString KTHowItWorksViewController::kVideoType = QStringLiteral("mp4");
@@ -25,7 +34,7 @@ void KTHowItWorksViewController::setVideoOutput(QObject *item)
         return;
     output = item;
     if (moviePlayer)
-        moviePlayer->setVideoOutput(item);
+        moviePlayer->setProperty("videoOutput", QVariant::fromValue(item));
     emit videoOutputChanged();
 }
 
@@ -39,18 +48,24 @@ QUrl KTHowItWorksViewController::videoUrl()
     return QUrl(QStringLiteral("qrc:/video/") + kVideoResource + QLatin1Char('.') + kVideoType);
 }
 
+QMediaPlayer *KTHowItWorksViewController::player() const
+{
+    // The QML type MediaPlayer derives from QMediaPlayer (checked when the player is made).
+    return static_cast<QMediaPlayer *>(moviePlayer.data());
+}
+
 void KTHowItWorksViewController::viewWillAppear(bool animated)
 {
     KTBaseViewController::viewWillAppear(animated);
     // A new player each time, so the video starts from its beginning.
     releasePlayer();
-    audio = std::make_unique<QAudioOutput>();
-    moviePlayer = std::make_unique<QMediaPlayer>();
-    moviePlayer->setAudioOutput(audio.get());
+    moviePlayer = makePlayer();
+    if (!moviePlayer)
+        return;
     if (output)
-        moviePlayer->setVideoOutput(output.data());
-    moviePlayer->setSource(videoUrl());
-    moviePlayer->play();
+        moviePlayer->setProperty("videoOutput", QVariant::fromValue(output.data()));
+    moviePlayer->setProperty("source", videoUrl());
+    QMetaObject::invokeMethod(moviePlayer, "play");
 }
 
 void KTHowItWorksViewController::viewWillDisappear(bool animated)
@@ -59,12 +74,31 @@ void KTHowItWorksViewController::viewWillDisappear(bool animated)
     releasePlayer();
 }
 
+QObject *KTHowItWorksViewController::makePlayer()
+{
+    QQmlEngine *engine = qmlEngine(this);
+    if (!engine) {
+        qCWarning(lcScreens) << "the promotional video needs the screen's QML engine";
+        return nullptr;
+    }
+    QQmlComponent component(engine);
+    component.setData(kPlayerScene, QUrl());
+    QObject *made = component.create();
+    if (!made || !made->inherits("QMediaPlayer")) {
+        qCWarning(lcScreens).noquote() << "no media player for the promotional video:" << component.errorString();
+        delete made;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
+    return made;
+}
+
 void KTHowItWorksViewController::releasePlayer()
 {
     if (!moviePlayer)
         return;
-    moviePlayer->stop();
-    moviePlayer->setVideoOutput(nullptr);
-    moviePlayer.reset();
-    audio.reset();
+    QMetaObject::invokeMethod(moviePlayer, "stop");
+    moviePlayer->setProperty("videoOutput", QVariant::fromValue<QObject *>(nullptr));
+    // Its audio output is its child and goes with it.
+    delete moviePlayer.data();
 }

@@ -4,9 +4,7 @@
 
 #include <QPointer>
 
-#include <memory>
 
-class QAudioOutput;
 class QMediaPlayer;
 
 // The promotional video that shows how the service works: played from its start each time
@@ -32,7 +30,7 @@ public:
     // The bundled video, "SavorlanePromoVideo" of type "mp4".
     static QUrl videoUrl();
     // The player while the screen is visible, else null.
-    QMediaPlayer *player() const { return moviePlayer.get(); }
+    QMediaPlayer *player() const;
 
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
@@ -41,9 +39,10 @@ signals:
     void videoOutputChanged();
 
 private:
+    QObject *makePlayer();
     void releasePlayer();
 
     QPointer<QObject> output;
-    std::unique_ptr<QAudioOutput> audio;
-    std::unique_ptr<QMediaPlayer> moviePlayer;
+    // A QMediaPlayer with its audio output, made by the QML engine.
+    QPointer<QObject> moviePlayer;
 };

@@ -50,15 +50,32 @@ TEST(StartupChild, DISABLED_Launch)
     KTApplicationShell shell;
     const int openedBefore = sessionsOpened();
     int openedAtFirstFrame = -1;
-    QObject::connect(&shell, &KTApplicationShell::firstFrameSwapped, &shell,
-                     [&] { openedAtFirstFrame = sessionsOpened() - openedBefore; }, Qt::SingleShotConnection);
+    qsizetype screensAtFirstFrame = -1;
+    QObject::connect(&shell, &KTApplicationShell::firstFrameSwapped, &shell, [&] {
+        openedAtFirstFrame = sessionsOpened() - openedBefore;
+        screensAtFirstFrame = shell.rootViewController()->findChildren<KTBaseViewController *>().size();
+    }, Qt::SingleShotConnection);
     ASSERT_TRUE(launchAndWaitForFrame(shell, idiom));
     ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
-    const QString top = shell.rootViewController()->topScreenName();
+    auto *navigation = shell.rootViewController();
+    const QString top = navigation->topScreenName();
     const QImage frame = shell.window()->grabWindow();
     ASSERT_TRUE(frame.save(qEnvironmentVariable("SAVORLANE_SHOT")));
-    std::printf("TOP=%s FLAG=%d SIZE=%dx%d ACTIVE=%d/%d\n", qPrintable(top), KTDataManager::onBoardingShown() ? 1 : 0,
-                frame.width(), frame.height(), openedAtFirstFrame, sessionsOpened() - openedBefore);
+    // The whole stack, bottom first, each screen shown (1) or hidden (0), in its drawing order.
+    QStringList stack;
+    const QList<QQuickItem *> drawn = navigation->childItems();
+    qsizetype lastDrawn = -1;
+    bool inDrawingOrder = true;
+    for (auto *screen : navigation->viewControllers()) {
+        stack.append(screen->objectName() + QLatin1Char(':') + QLatin1Char(screen->isVisible() ? '1' : '0'));
+        inDrawingOrder = inDrawingOrder && drawn.indexOf(screen) > lastDrawn;
+        lastDrawn = drawn.indexOf(screen);
+    }
+    navigation->popViewController(false);
+    std::printf("TOP=%s FLAG=%d SIZE=%dx%d ACTIVE=%d/%d STACK=%s ORDERED=%d BUILT_AT_FRAME=%lld AFTER_POP=%s\n", qPrintable(top),
+                KTDataManager::onBoardingShown() ? 1 : 0, frame.width(), frame.height(), openedAtFirstFrame,
+                sessionsOpened() - openedBefore, qPrintable(stack.join(QLatin1Char(','))), inDrawingOrder ? 1 : 0,
+                static_cast<long long>(screensAtFirstFrame), qPrintable(navigation->topScreenName()));
 }
 
 TEST(Startup, FirstLaunchShowsOnboardingAndTheSecondOpensTheMainScreen)
@@ -66,12 +83,18 @@ TEST(Startup, FirstLaunchShowsOnboardingAndTheSecondOpensTheMainScreen)
     for (const QString &idiom : {QStringLiteral("phone"), QStringLiteral("tablet")}) {
         const QString home = TestSupport::makeTempDir(QStringLiteral("startup-") + idiom);
         const QString size = idiom == QLatin1String("phone") ? QStringLiteral("320x568") : QStringLiteral("1024x768");
+        // A second launch builds only the main screen for its first frame; the first screen,
+        // which it covers, follows after that frame, hidden beneath it, and a pop reveals it.
         const struct {
             const char *shot;
             const char *expected;
+            const char *stack;
         } launches[] = {
-            {"startup-first-launch-", "TOP=KTOnboardingViewController FLAG=1"},
-            {"startup-second-launch-", "TOP=KTMainViewController FLAG=1"},
+            {"startup-first-launch-", "TOP=KTOnboardingViewController FLAG=1",
+             "STACK=KTOnboardingViewController:1 ORDERED=1 BUILT_AT_FRAME=1 AFTER_POP=KTOnboardingViewController"},
+            {"startup-second-launch-", "TOP=KTMainViewController FLAG=1",
+             "STACK=KTOnboardingViewController:0,KTMainViewController:1 ORDERED=1 BUILT_AT_FRAME=1 "
+             "AFTER_POP=KTOnboardingViewController"},
         };
         for (const auto &launch : launches) {
             const QString shot = shotPath(QLatin1String(launch.shot) + idiom);
@@ -81,7 +104,8 @@ TEST(Startup, FirstLaunchShowsOnboardingAndTheSecondOpensTheMainScreen)
                                                            QStringLiteral("SAVORLANE_SHOT=") + shot});
             ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
             // The launch becomes active once, and only after its first frame is on screen.
-            const QString expected = QLatin1String(launch.expected) + QStringLiteral(" SIZE=") + size + QStringLiteral(" ACTIVE=0/1");
+            const QString expected = QLatin1String(launch.expected) + QStringLiteral(" SIZE=") + size + QStringLiteral(" ACTIVE=0/1 ")
+                + QLatin1String(launch.stack);
             EXPECT_TRUE(result.output.contains(expected)) << "expected " << expected.toStdString() << " in\n"
                                                           << result.output.toStdString();
             const QImage image(shot);
