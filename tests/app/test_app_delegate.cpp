@@ -190,8 +190,9 @@ TEST_F(AppDelegateTest, BackgroundFetchReportsNewDataOnlyWhenTheCheckSucceeded)
         EXPECT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
         return result;
     };
-    // The service's catalogue is imported once; after that nothing has changed since.
     EXPECT_EQ(fetch(), Result::NewData) << "recipes arrived";
+    // Nothing on the service is newer than a sync a day from now.
+    KTDataManager::lastUpdated(QDateTime::currentDateTimeUtc().addDays(1));
     EXPECT_EQ(fetch(), Result::NoData) << "nothing changed";
     failNextApiCall(QStringLiteral("recipes/available"), 503);
     EXPECT_EQ(fetch(), Result::NoData) << "the service failed, which is no failure of the fetch";
