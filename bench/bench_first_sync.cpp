@@ -12,7 +12,9 @@
 // whole sync is set against its own parts: "parse and hand-over" is what the whole adds over
 // transfer, import and week calls, as a share of the import alone; the median over the rounds
 // is the figure. Also shown: the same for the update check alone (the whole sync's clock when
-// its import completes, against transfer and import), and the peak resident size of each side.
+// its import completes, against transfer and import), and the resident size of the process
+// before each side and its peak during it (medians). Before each side the heap's free memory is
+// returned to the system, so both start on fresh pages, as the first sync of a new process does.
 // With a rate, the service sends the answer at that many bytes a second to both sides, as a
 // network slower than the loopback would.
 //   bench_first_sync [recipes] [rounds] [bytes per second]   (defaults 10000, 9, unthrottled)
@@ -47,6 +49,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -79,23 +83,31 @@ void control(const QUrl &url, const QByteArray &body)
     reply->deleteLater();
 }
 
-// Peak resident size since the last reset, and the reset (the kernel's high-water mark).
-long peakKb()
+// A line of /proc/self/status in kB: VmRSS now, VmHWM the peak since the last reset.
+long statusKb(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     }
     return -1;
 }
-void resetPeak()
+long peakKb()
 {
+    return statusKb("VmHWM:");
+}
+// Returns the heap's free memory to the system, so that the next side starts on fresh pages as
+// a first sync in a new process does, and restarts the peak from what is resident now.
+long startSide()
+{
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+    return statusKb("VmRSS:");
 }
 
 // Runs the main queue, as the app's event loop does, until `done` holds.
@@ -145,7 +157,7 @@ bool freshStore(KTDataManager *manager, const QStringList &uuids)
 struct Parts {
     double transfer = 0, parse = 0, import = 0, weeks = 0;
     qint64 bytes = 0;
-    long peak = 0;
+    long before = 0, peak = 0;
     bool ok = false;
 };
 
@@ -212,7 +224,7 @@ Parts runParts()
 
 struct Whole {
     double check = 0, whole = 0;
-    long peak = 0;
+    long before = 0, peak = 0;
     bool ok = false;
 };
 
@@ -292,7 +304,7 @@ int main(int argc, char **argv)
 
     QList<double> transfers, parses, imports, weekCalls, checks, wholes, overheads, checkOverheads;
     QList<double> overheadsWholeFirst, overheadsPartsFirst;
-    long partsPeak = 0, wholePeak = 0;
+    QList<double> partsPeaks, wholePeaks, partsBefore, wholeBefore;
     qint64 bytes = 0;
     for (int round = 0; round < rounds; ++round) {
         const bool wholeFirst = round % 2 == 1;
@@ -303,11 +315,14 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "bench_first_sync: no fresh store\n");
                 return 1;
             }
-            resetPeak();
-            if (runWholeNow)
+            const long residentBefore = startSide();
+            if (runWholeNow) {
                 whole = runWhole();
-            else
+                whole.before = residentBefore;
+            } else {
                 parts = runParts();
+                parts.before = residentBefore;
+            }
         }
         if (!parts.ok || !whole.ok) {
             std::fprintf(stderr, "bench_first_sync: round %d failed (parts %d, whole %d)\n", round + 1, parts.ok, whole.ok);
@@ -320,8 +335,10 @@ int main(int argc, char **argv)
         checks.append(whole.check);
         wholes.append(whole.whole);
         bytes = parts.bytes;
-        partsPeak = std::max(partsPeak, parts.peak);
-        wholePeak = std::max(wholePeak, whole.peak);
+        partsPeaks.append(double(parts.peak) / 1024);
+        wholePeaks.append(double(whole.peak) / 1024);
+        partsBefore.append(double(parts.before) / 1024);
+        wholeBefore.append(double(whole.before) / 1024);
         overheads.append(100.0 * (whole.whole - parts.transfer - parts.import - parts.weeks) / parts.import);
         checkOverheads.append(100.0 * (whole.check - parts.transfer - parts.import) / parts.import);
         (wholeFirst ? overheadsWholeFirst : overheadsPartsFirst).append(overheads.last());
@@ -345,10 +362,10 @@ int main(int argc, char **argv)
     std::printf("recipes %d, answer %.1f MB, %s, medians of %d rounds in one process\n", count, double(bytes) / 1e6,
                 bytesPerSecond > 0 ? qPrintable(QStringLiteral("sent at %1 MB/s").arg(double(bytesPerSecond) / 1e6)) : "unthrottled",
                 rounds);
-    std::printf("parts: transfer %.0f ms, parse %.0f ms, import %.0f ms, week calls %.0f ms (peak %.0f MB)\n", median(transfers),
-                median(parses), median(imports), median(weekCalls), double(partsPeak) / 1024);
-    std::printf("whole sync through KTDataManager::updateData %.0f ms, its update check %.0f ms (peak %.0f MB)\n", median(wholes),
-                median(checks), double(wholePeak) / 1024);
+    std::printf("parts: transfer %.0f ms, parse %.0f ms, import %.0f ms, week calls %.0f ms (resident %.0f MB before, peak %.0f MB)\n",
+                median(transfers), median(parses), median(imports), median(weekCalls), median(partsBefore), median(partsPeaks));
+    std::printf("whole sync through KTDataManager::updateData %.0f ms, its update check %.0f ms (resident %.0f MB before, peak %.0f MB)\n",
+                median(wholes), median(checks), median(wholeBefore), median(wholePeaks));
     std::printf("update check alone over the import alone: %.0f%% (%s)\n", median(checkOverheads), qPrintable(range(checkOverheads)));
     std::printf("parse and hand-over over the import alone, median of the rounds: %.0f%% (%s; whole first %.0f%%, parts first %.0f%%; "
                 "goal <= 20%%)\n",

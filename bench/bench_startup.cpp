@@ -1,7 +1,8 @@
 // Process start to first frame, offscreen: the Savorlane shell against a minimal Qt Quick
 // window (the floor), alternating runs so both see the same machine. Prints the medians and
-// their ratio.
-//   bench_startup [runs]   (default 15 of each)
+// their ratio, and how many shared libraries each one loads. Another build of the app (a copy
+// kept from before a change) can be given to measure it in the same conditions.
+//   bench_startup [runs] [app]   (default 15 of each, the app of this build)
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -31,6 +32,16 @@ double timeToFirstFrame(const QString &program, const QStringList &arguments, co
     return elapsed;
 }
 
+// The shared libraries the dynamic loader maps for the program.
+int libraryCount(const QString &program)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {program});
+    if (!ldd.waitForFinished(20000) || ldd.exitCode() != 0)
+        return -1;
+    return int(ldd.readAllStandardOutput().count("=>"));
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -47,7 +58,7 @@ int main(int argc, char **argv)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("SAVORLANE_HOME"), home.path());
 
-    const QString appPath = QStringLiteral(SAVORLANE_APP);
+    const QString appPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(SAVORLANE_APP);
     const QStringList appArguments{QStringLiteral("--first-frame-exit"), QStringLiteral("--idiom"), QStringLiteral("phone")};
     // One launch first, so the measured ones are all second launches that open the main screen.
     timeToFirstFrame(appPath, appArguments, env);
@@ -63,7 +74,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const double shellMs = median(shell), floorMs = median(floor);
-    std::printf("runs %d\nfloor (minimal Qt Quick window) median %.1f ms\nsavorlane shell median %.1f ms\nratio %.2f (goal <= 1.30)\n",
-                runs, floorMs, shellMs, shellMs / floorMs);
+    std::printf("runs %d\nfloor (minimal Qt Quick window) median %.1f ms, %d shared libraries\n"
+                "savorlane shell median %.1f ms, %d shared libraries (%s)\nratio %.2f (goal <= 1.30)\n",
+                runs, floorMs, libraryCount(QStringLiteral(FLOOR_APP)), shellMs, libraryCount(appPath), qPrintable(appPath),
+                shellMs / floorMs);
     return 0;
 }

@@ -70,8 +70,6 @@ bool KTAppDelegate::didFinishLaunching()
     KTCrashReporter::start(KTConfig::crashReporterKey());
     KTCrashReporter::reportPendingCrashes();
     KTDataManager::initialize();
-    KTFileManager::initialize();
-    KTServerDataManager::initialize();
     KTPurchaseManager::initialize();
     registerForRemoteNotifications(kNotificationTypes);
     setMinimumBackgroundFetchInterval(kMinimumBackgroundFetchInterval);
@@ -79,8 +77,15 @@ bool KTAppDelegate::didFinishLaunching()
         navigation.pushMainViewController(false);
     else
         KTDataManager::onBoardingShown(true);
-    KTDispatch::globalAsync(KTDispatch::Priority::Background, [] { KTDataManager::updateLegacyData(nullptr); });
     return true;
+}
+
+void KTAppDelegate::didShowFirstFrame()
+{
+    // Both managers are also made on first use, should anything need them sooner.
+    KTFileManager::initialize();
+    KTServerDataManager::initialize();
+    KTDispatch::globalAsync(KTDispatch::Priority::Background, [] { KTDataManager::updateLegacyData(nullptr); });
 }
 
 bool KTAppDelegate::shouldSyncOnActivation(ApplicationState state, const std::optional<QDateTime> &lastUpdated,

@@ -40,6 +40,10 @@ public:
     KTMainScreen *mainViewController() const;
 
     bool didFinishLaunching();
+    // The launch's first frame is on screen: what the launch starts that nothing on that frame
+    // needs (the file and download managers, with the download queue restored, and the legacy
+    // pass) starts now, so that it does not delay the frame.
+    void didShowFirstFrame();
     void applicationDidBecomeActive(ApplicationState state);
     void applicationWillResignActive();
     void applicationDidEnterBackground();

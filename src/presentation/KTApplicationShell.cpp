@@ -87,6 +87,10 @@ bool KTApplicationShell::launch(KTIdiom idiom)
             applicationStateChanged(state);
     });
     connect(app, &QCoreApplication::aboutToQuit, this, [this] { appDelegate->applicationWillTerminate(); });
+    // What the launch starts that the first frame does not need waits for that frame, and goes
+    // before the activation below.
+    connect(this, &KTApplicationShell::firstFrameSwapped, this, [this] { appDelegate->didShowFirstFrame(); },
+            Qt::QueuedConnection);
     // Platforms without application states report an active application only through focus;
     // the launch itself counts as becoming active, once the first frame is on screen, so the
     // sync it starts never delays that frame.

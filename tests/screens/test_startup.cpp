@@ -47,13 +47,22 @@ bool launchAndWaitForFrame(KTApplicationShell &shell, KTIdiom idiom)
 TEST(StartupChild, DISABLED_Launch)
 {
     const KTIdiom idiom = KTDeviceIdiom::parse(qEnvironmentVariable("SAVORLANE_IDIOM")).value_or(KTIdiom::Phone);
+    // A download queue left by the previous run: restored, and its file removed, once the first
+    // frame is on screen.
+    const QString queueFile = QDir(KTAppPaths::applicationSupport()).filePath(QStringLiteral("download_queue.dat"));
+    QDir().mkpath(KTAppPaths::applicationSupport());
+    QFile queue(queueFile);
+    ASSERT_TRUE(queue.open(QIODevice::WriteOnly) && queue.write("no queue") > 0);
+    queue.close();
     KTApplicationShell shell;
     const int openedBefore = sessionsOpened();
     int openedAtFirstFrame = -1;
     qsizetype screensAtFirstFrame = -1;
+    bool queueAtFirstFrame = false;
     QObject::connect(&shell, &KTApplicationShell::firstFrameSwapped, &shell, [&] {
         openedAtFirstFrame = sessionsOpened() - openedBefore;
         screensAtFirstFrame = shell.rootViewController()->findChildren<KTBaseViewController *>().size();
+        queueAtFirstFrame = QFile::exists(queueFile);
     }, Qt::SingleShotConnection);
     ASSERT_TRUE(launchAndWaitForFrame(shell, idiom));
     ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
@@ -72,10 +81,11 @@ TEST(StartupChild, DISABLED_Launch)
         lastDrawn = drawn.indexOf(screen);
     }
     navigation->popViewController(false);
-    std::printf("TOP=%s FLAG=%d SIZE=%dx%d ACTIVE=%d/%d STACK=%s ORDERED=%d BUILT_AT_FRAME=%lld AFTER_POP=%s\n", qPrintable(top),
-                KTDataManager::onBoardingShown() ? 1 : 0, frame.width(), frame.height(), openedAtFirstFrame,
+    std::printf("TOP=%s FLAG=%d SIZE=%dx%d ACTIVE=%d/%d STACK=%s ORDERED=%d BUILT_AT_FRAME=%lld AFTER_POP=%s QUEUE=%d/%d\n",
+                qPrintable(top), KTDataManager::onBoardingShown() ? 1 : 0, frame.width(), frame.height(), openedAtFirstFrame,
                 sessionsOpened() - openedBefore, qPrintable(stack.join(QLatin1Char(','))), inDrawingOrder ? 1 : 0,
-                static_cast<long long>(screensAtFirstFrame), qPrintable(navigation->topScreenName()));
+                static_cast<long long>(screensAtFirstFrame), qPrintable(navigation->topScreenName()), queueAtFirstFrame ? 1 : 0,
+                QFile::exists(queueFile) ? 1 : 0);
 }
 
 TEST(Startup, FirstLaunchShowsOnboardingAndTheSecondOpensTheMainScreen)
@@ -85,16 +95,17 @@ TEST(Startup, FirstLaunchShowsOnboardingAndTheSecondOpensTheMainScreen)
         const QString size = idiom == QLatin1String("phone") ? QStringLiteral("320x568") : QStringLiteral("1024x768");
         // A second launch builds only the main screen for its first frame; the first screen,
         // which it covers, follows after that frame, hidden beneath it, and a pop reveals it.
+        // Either launch restores the download queue only once its first frame is on screen.
         const struct {
             const char *shot;
             const char *expected;
             const char *stack;
         } launches[] = {
             {"startup-first-launch-", "TOP=KTOnboardingViewController FLAG=1",
-             "STACK=KTOnboardingViewController:1 ORDERED=1 BUILT_AT_FRAME=1 AFTER_POP=KTOnboardingViewController"},
+             "STACK=KTOnboardingViewController:1 ORDERED=1 BUILT_AT_FRAME=1 AFTER_POP=KTOnboardingViewController QUEUE=1/0"},
             {"startup-second-launch-", "TOP=KTMainViewController FLAG=1",
              "STACK=KTOnboardingViewController:0,KTMainViewController:1 ORDERED=1 BUILT_AT_FRAME=1 "
-             "AFTER_POP=KTOnboardingViewController"},
+             "AFTER_POP=KTOnboardingViewController QUEUE=1/0"},
         };
         for (const auto &launch : launches) {
             const QString shot = shotPath(QLatin1String(launch.shot) + idiom);
