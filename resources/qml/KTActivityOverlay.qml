@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Savorlane.Kit
 
 // A spinner and a line of text over one view; it keeps presses from reaching the view.
 Popup {
@@ -15,7 +16,7 @@ Popup {
     padding: 0
     closePolicy: Popup.NoAutoClose
     background: Rectangle {
-        color: overlay.dimmed ? "#80000000" : "transparent"
+        color: overlay.dimmed ? KTTheme.dimmed : "transparent"
     }
     exit: overlay.animatedExit ? overlay.fadeOut : null
 
@@ -29,7 +30,7 @@ Popup {
             width: Math.max(120, label.implicitWidth + 32)
             height: 110
             radius: 10
-            color: "#d9000000"
+            color: KTTheme.overlayPanel
 
             Column {
                 anchors.centerIn: parent
@@ -38,14 +39,14 @@ Popup {
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: true
-                    palette.dark: "white"
+                    palette.dark: KTTheme.textOnFill
                 }
                 Text {
                     id: label
                     objectName: "overlayText"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: overlay.text
-                    color: "white"
+                    color: KTTheme.textOnFill
                     font.family: "Inter"
                     font.pixelSize: 14
                 }

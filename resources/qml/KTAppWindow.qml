@@ -4,7 +4,7 @@ import Savorlane.Kit
 Window {
     id: window
     title: "Savorlane"
-    color: "white"
+    color: KTTheme.background
     visible: true
 
     KTMainNavController {

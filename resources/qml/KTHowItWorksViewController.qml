@@ -8,7 +8,7 @@ KTHowItWorksViewController {
 
     Rectangle {
         anchors.fill: parent
-        color: "#3181da"
+        color: KTTheme.accent
     }
 
     Text {
@@ -17,7 +17,7 @@ KTHowItWorksViewController {
         anchors.topMargin: 24
         anchors.horizontalCenter: parent.horizontalCenter
         text: root.titleText
-        color: "white"
+        color: KTTheme.textOnFill
         font.family: "Inter"
         font.weight: Font.Bold
         font.pixelSize: 24
@@ -28,7 +28,7 @@ KTHowItWorksViewController {
         anchors.centerIn: parent
         width: parent.width - 32
         height: width * 9 / 16
-        color: "black"
+        color: KTTheme.videoBackdrop
 
         VideoOutput {
             id: video

@@ -6,7 +6,7 @@ KTMainViewController {
 
     Rectangle {
         anchors.fill: parent
-        color: "white"
+        color: KTTheme.background
     }
 
     Column {
@@ -17,7 +17,7 @@ KTMainViewController {
         Text {
             width: parent.width
             text: "This week's classes"
-            color: "#3181da"
+            color: KTTheme.accent
             font.family: "Inter"
             font.weight: Font.Bold
             font.pixelSize: 24
@@ -27,7 +27,7 @@ KTMainViewController {
             objectName: "refreshedLabel"
             width: parent.width
             text: root.refreshedText
-            color: "#c2c2c2"
+            color: KTTheme.muted
             font.family: "Inter"
             font.pixelSize: 14
             wrapMode: Text.WordWrap
@@ -48,13 +48,13 @@ KTMainViewController {
                     width: label.implicitWidth + 20
                     height: 32
                     radius: 4
-                    border.color: "#3181da"
+                    border.color: KTTheme.accent
 
                     Text {
                         id: label
                         anchors.centerIn: parent
                         text: modelData.label
-                        color: "#3181da"
+                        color: KTTheme.accent
                         font.family: "Inter"
                         font.pixelSize: 13
                     }

@@ -6,7 +6,7 @@ KTOnboardingViewController {
 
     Rectangle {
         anchors.fill: parent
-        color: "#3181da"
+        color: KTTheme.accent
     }
 
     Column {
@@ -17,7 +17,7 @@ KTOnboardingViewController {
         Text {
             width: parent.width
             text: "Savorlane"
-            color: "white"
+            color: KTTheme.textOnFill
             font.family: "Inter"
             font.weight: Font.Black
             font.pixelSize: 40
@@ -26,7 +26,7 @@ KTOnboardingViewController {
         Text {
             width: parent.width
             text: "Cook along with chefs, step by step, at home."
-            color: "white"
+            color: KTTheme.textOnFill
             font.family: "Inter"
             font.weight: Font.Light
             font.pixelSize: 18
@@ -39,13 +39,13 @@ KTOnboardingViewController {
             width: label.implicitWidth + 48
             height: 44
             radius: 22
-            color: tap.pressed ? "#e6e6e6" : "white"
+            color: tap.pressed ? KTTheme.pressedBackground : KTTheme.background
 
             Text {
                 id: label
                 anchors.centerIn: parent
                 text: "Get started"
-                color: "#3181da"
+                color: KTTheme.accent
                 font.family: "Inter"
                 font.weight: Font.Bold
                 font.pixelSize: 16

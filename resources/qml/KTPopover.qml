@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Savorlane.Kit
 
 // The frame of a popover: below the view that opened it, closed by a press outside.
 Popup {
@@ -15,8 +16,8 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
         radius: 8
-        color: "white"
-        border.color: "#c2c2c2"
+        color: KTTheme.background
+        border.color: KTTheme.muted
     }
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 }

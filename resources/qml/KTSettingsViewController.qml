@@ -10,14 +10,14 @@ KTSettingsViewController {
         objectName: "settingsCell"
         anchors.fill: parent
         radius: 8
-        color: "white"
+        color: KTTheme.background
 
         Text {
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             text: root.accountTitle
-            color: "#333333"
+            color: KTTheme.bodyText
             font.family: "Inter"
             font.pixelSize: 16
         }
@@ -29,14 +29,14 @@ KTSettingsViewController {
             width: loginLabel.implicitWidth + 28
             height: 34
             radius: 17
-            color: loginTap.pressed ? "#2a6fbd" : "#3181da"
+            color: loginTap.pressed ? KTTheme.accentPressed : KTTheme.accent
 
             Text {
                 id: loginLabel
                 objectName: "loginButtonLabel"
                 anchors.centerIn: parent
                 text: root.loginButtonTitle
-                color: "white"
+                color: KTTheme.textOnFill
                 font.family: "Inter"
                 font.weight: Font.Bold
                 font.pixelSize: 14

@@ -13,14 +13,14 @@ KTTermsViewController {
         width: Math.max(110, buttonLabel.implicitWidth + 32)
         height: 44
         radius: 22
-        color: filled ? "#3181da" : "white"
-        border.color: "#3181da"
+        color: filled ? KTTheme.accent : KTTheme.background
+        border.color: KTTheme.accent
 
         Text {
             id: buttonLabel
             anchors.centerIn: parent
             text: button.label
-            color: button.filled ? "white" : "#3181da"
+            color: button.filled ? KTTheme.textOnFill : KTTheme.accent
             font.family: "Inter"
             font.weight: Font.Bold
             font.pixelSize: 16
@@ -32,7 +32,7 @@ KTTermsViewController {
 
     Rectangle {
         anchors.fill: parent
-        color: "white"
+        color: KTTheme.background
     }
 
     Column {
@@ -43,7 +43,7 @@ KTTermsViewController {
         Text {
             width: parent.width
             text: root.titleText
-            color: "#3181da"
+            color: KTTheme.accent
             font.family: "Inter"
             font.weight: Font.Bold
             font.pixelSize: 24
@@ -53,7 +53,7 @@ KTTermsViewController {
         Text {
             width: parent.width
             text: root.messageText
-            color: "#333333"
+            color: KTTheme.bodyText
             font.family: "Inter"
             font.pixelSize: 16
             wrapMode: Text.WordWrap

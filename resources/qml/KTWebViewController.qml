@@ -6,7 +6,7 @@ KTWebViewController {
 
     Rectangle {
         anchors.fill: parent
-        color: "white"
+        color: KTTheme.background
     }
 
     Rectangle {
@@ -15,7 +15,7 @@ KTWebViewController {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 44
-        color: "#f7f7f7"
+        color: KTTheme.bar
 
         Text {
             objectName: "closeButton"
@@ -23,7 +23,7 @@ KTWebViewController {
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             text: root.closeTitle
-            color: "#3181da"
+            color: KTTheme.accent
             font.family: "Inter"
             font.pixelSize: 16
             TapHandler { onTapped: root._onClosePress() }
@@ -45,7 +45,7 @@ KTWebViewController {
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             text: root.openInBrowserTitle
-            color: "#3181da"
+            color: KTTheme.accent
             font.family: "Inter"
             font.pixelSize: 14
             TapHandler { onTapped: root._onOpenInBrowserPress() }
@@ -61,7 +61,7 @@ KTWebViewController {
         padding: 12
         visible: root.errorText.length > 0
         text: root.errorText
-        color: "#c0392b"
+        color: KTTheme.error
         wrapMode: Text.WordWrap
         font.family: "Inter"
         font.pixelSize: 14
