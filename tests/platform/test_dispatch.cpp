@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QMutex>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <atomic>
@@ -34,17 +34,24 @@ TEST(Dispatch, GlobalQueuesRunOffTheMainThread)
 
 TEST(Dispatch, DelaysAreHonouredAndOrdered)
 {
+    // Work on the main queue is ordered by deadline; a global delay is only
+    // checked for its lower bound, since a loaded machine may start it late.
     QStringList order;
-    QMutex lock;
-    const auto note = [&](const QString &what) {
-        QMutexLocker locker(&lock);
-        order.append(what);
-    };
-    KTDispatch::mainAfter(60ms, [&] { note(QStringLiteral("main 60")); });
-    KTDispatch::globalAfter(20ms, KTDispatch::Priority::Background, [&] { note(QStringLiteral("global 20")); });
-    KTDispatch::mainAsync([&] { note(QStringLiteral("main now")); });
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> globalRanAfter{-1};
+    qint64 mainRanAfter = -1;
+    KTDispatch::mainAfter(60ms, [&] {
+        mainRanAfter = clock.elapsed();
+        order.append(QStringLiteral("main 60"));
+    });
+    KTDispatch::mainAfter(20ms, [&] { order.append(QStringLiteral("main 20")); });
+    KTDispatch::globalAfter(20ms, KTDispatch::Priority::Background, [&] { globalRanAfter = clock.elapsed(); });
+    KTDispatch::mainAsync([&] { order.append(QStringLiteral("main now")); });
     ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
-    EXPECT_EQ(order, QStringList({QStringLiteral("main now"), QStringLiteral("global 20"), QStringLiteral("main 60")}));
+    EXPECT_EQ(order, QStringList({QStringLiteral("main now"), QStringLiteral("main 20"), QStringLiteral("main 60")}));
+    EXPECT_GE(mainRanAfter, 60);
+    EXPECT_GE(globalRanAfter.load(), 20);
 }
 
 TEST(Dispatch, SerialQueueRunsInOrderOnOneThread)
