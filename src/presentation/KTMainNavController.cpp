@@ -175,7 +175,8 @@ void KTMainNavController::place(KTBaseViewController *screen, bool animated, boo
     screen->setVisible(true);
     stack.append(screen);
     emit stackChanged();
-    willShow(screen, animated);
+    if (tell)
+        willShow(screen, animated);
 
     if (!tell || !tellsScreens()) {
         screen->setX(0);

@@ -80,6 +80,8 @@ private:
     // Whether pushes and pops tell the screens: the root stack always does, once in a window;
     // an embedded one while it is on screen, since its appearance tells the top screen otherwise.
     bool tellsScreens() const;
+    // Puts the screen on top; unless `tell` is off (the first screen built as part of the
+    // stack's own appearance, which tells it), the delegate and the screens hear of it.
     void place(KTBaseViewController *screen, bool animated, bool tell);
     void popTo(qsizetype index, bool animated);
     void willShow(KTBaseViewController *screen, bool animated);

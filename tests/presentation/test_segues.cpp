@@ -202,20 +202,18 @@ TEST_F(Segues, EachKindReachesPrepareWithItsDestinationAndShowsIt)
         SCOPED_TRACE(c.identifier);
         const QString identifier = QString::fromLatin1(c.identifier);
         // The embedding ran when the scene loaded; the popover opens from the button wired to it.
-        if (c.kind == KTSegue::Popover)
+        if (c.kind == KTSegue::Popover) {
             ASSERT_TRUE(scenes.click(source, QStringLiteral("popoverButton")));
-        else if (c.kind != KTSegue::Embed)
+        } else if (c.kind != KTSegue::Embed) {
             EXPECT_TRUE(source->triggerSegueWithIdentifier(identifier, button));
+        }
         ASSERT_FALSE(source->prepared.isEmpty());
         const auto &prepared = source->prepared.constLast();
         EXPECT_EQ(prepared.identifier, identifier);
         EXPECT_EQ(prepared.kind, c.kind);
         EXPECT_EQ(prepared.source, source);
         EXPECT_EQ(prepared.destinationScene, QString::fromLatin1(c.destination));
-        if (c.kind == KTSegue::Embed)
-            EXPECT_EQ(prepared.sender, container);
-        else
-            EXPECT_EQ(prepared.sender, button);
+        EXPECT_EQ(prepared.sender, c.kind == KTSegue::Embed ? static_cast<QObject *>(container) : button);
         ASSERT_TRUE(prepared.destination);
         EXPECT_TRUE(c.shown(prepared.destination));
         if (c.kind == KTSegue::Popover)
@@ -242,8 +240,9 @@ TEST_F(Segues, ARefusedSegueShowsNothing)
         KTSegueRecorder::trace.clear();
         auto *source = push("KTSegueSampleSource");
         ASSERT_TRUE(source);
-        if (c.kind != KTSegue::Embed)
+        if (c.kind != KTSegue::Embed) {
             EXPECT_FALSE(source->triggerSegueWithIdentifier(identifier, source));
+        }
 
         EXPECT_EQ(std::count(KTSegueRecorder::trace.begin(), KTSegueRecorder::trace.end(),
                              "source.should:" + std::string(c.identifier)), 1);
@@ -284,7 +283,7 @@ TEST_F(Segues, AnEmbeddedChildLoadsBeforeItsScreenAndAppearsWithIt)
     auto *source = push("KTSegueSampleSource");
     ASSERT_TRUE(source);
     EXPECT_EQ(only(KTSegueRecorder::trace, {"source", "child"}),
-              (Trace{"child.didLoad", "source.should:SegueToChild", "source.prepare:SegueToChild", "source.didLoad",
+              (Trace{"source.should:SegueToChild", "child.didLoad", "source.prepare:SegueToChild", "source.didLoad",
                      "source.willAppear", "child.willAppear", "source.didAppear", "child.didAppear"}));
 
     KTSegueRecorder::trace.clear();
@@ -369,11 +368,11 @@ protected:
         KTSegueRecorder::trace.clear();
     }
 
-    QStringList names() const
+    Trace names() const
     {
-        QStringList stack;
+        Trace stack;
         for (auto *screen : navigation->viewControllers())
-            stack.append(screen->objectName());
+            stack.push_back(screen->objectName().toStdString());
         return stack;
     }
 
@@ -389,7 +388,7 @@ TEST_F(Pops, PopToLeavesTheStackUpToItsTargetAndTellsOnlyTheTwoScreensThatChange
     const struct {
         const char *name;
         std::function<void()> pop;
-        QStringList stack;
+        Trace stack;
         Trace heard;
     } cases[] = {
         {"to root", [&] { navigation->popToRootViewController(true); }, {"A"},
@@ -404,8 +403,9 @@ TEST_F(Pops, PopToLeavesTheStackUpToItsTargetAndTellsOnlyTheTwoScreensThatChange
         fill();
         c.pop();
         EXPECT_EQ(names(), c.stack) << "the stack changes at once";
-        if (!c.heard.empty())
+        if (!c.heard.empty()) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return KTSegueRecorder::trace.size() == c.heard.size(); }, 3000));
+        }
         QTest::qWait(50);
         EXPECT_EQ(KTSegueRecorder::trace, c.heard);
         EXPECT_TRUE(navigation->topViewController()->isVisible());
