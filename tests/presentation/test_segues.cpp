@@ -437,6 +437,7 @@ TEST(SeguesGallery, EmbedsItsChildPushesTheDetailAndPopsBack)
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
         return true;
     };
+    gallery.save(QStringLiteral("gallery-segues"));
     ASSERT_TRUE(press("galleryPushButton"));
     EXPECT_EQ(stack->topScreenName(), QStringLiteral("KTGallerySegueDetail"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stack->topViewController()->x() == 0; }, 2000));
