@@ -57,6 +57,7 @@ void KTBaseViewController::beginAppearanceTransition(bool isAppearing, bool anim
 {
     const auto going = isAppearing ? Appearance::Appearing : Appearance::Disappearing;
     const auto there = isAppearing ? Appearance::Appeared : Appearance::Disappeared;
+    told = true;
     if (appearance == going || appearance == there)
         return;
     appearance = going;

@@ -51,6 +51,8 @@ public:
     void endAppearanceTransition(bool isAppearing);
     // On its way to the screen or on it, as far as its stack or container told it.
     bool isAppearingOrAppeared() const { return appearance == Appearance::Appearing || appearance == Appearance::Appeared; }
+    // Whether a stack or container ever told it; a scene shown on its own never is.
+    bool wasToldOfAppearance() const { return told; }
 
     // Builds the destination of the segue the scene declares under `identifier`, lets
     // prepareForSegue see it and shows it, without asking shouldPerformSegueWithIdentifier: the
@@ -105,6 +107,7 @@ private:
     bool loaded = false;
     Appearance appearance = Appearance::Disappeared;
     bool appearanceAnimated = false;
+    bool told = false;
     bool resizesForKeyboard = false;
     QRectF frameWhenShown;
     QPointer<KTBaseViewController> parentScreen;

@@ -110,8 +110,10 @@ bool KTMainNavController::tellsScreens() const
 {
     if (!window())
         return false;
+    // An embedded stack never told of its appearance is in a scene shown on its own: nothing
+    // else will tell its screens.
     const bool embedded = parentViewController() || qobject_cast<KTMainNavController *>(parentItem());
-    return !embedded || isAppearingOrAppeared();
+    return !embedded || !wasToldOfAppearance() || isAppearingOrAppeared();
 }
 
 void KTMainNavController::viewWillAppear(bool animated)

@@ -115,6 +115,12 @@ Trace KTSegueRecorder::trace;
 QSet<QString> KTSegueRecorder::refused;
 
 namespace {
+void registerRecorder()
+{
+    static const int type = qmlRegisterType<KTSegueRecorder>("SavorlaneTest", 1, 0, "KTSegueRecorder");
+    (void)type;
+}
+
 // The events of the trace that start with one of `names`, in order.
 Trace only(const Trace &trace, std::initializer_list<std::string> names)
 {
@@ -134,8 +140,7 @@ class Segues : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static const int type = qmlRegisterType<KTSegueRecorder>("SavorlaneTest", 1, 0, "KTSegueRecorder");
-        (void)type;
+        registerRecorder();
         KTDataManager::initialize();
         KTSegueRecorder::trace.clear();
         KTSegueRecorder::refused.clear();
@@ -339,6 +344,32 @@ TEST_F(Segues, AnEmbeddedStackShowsItsFirstScreenOnceAndTellsItsDelegateOfEachCh
     KTSegueRecorder::trace.clear();
     steps->popViewController(false);
     EXPECT_TRUE(KTSegueRecorder::trace.empty()) << "the first screen stays and nothing is about to show";
+}
+
+TEST(SeguesOnTheirOwn, AnEmbeddedStackInASceneShownAloneTellsItsScreens)
+{
+    // A screen under test is often shown as the only scene, with no stack to tell it anything.
+    registerRecorder();
+    KTSegueRecorder::trace.clear();
+    SceneCapture scene(QUrl(KTStoryboard::sceneUrl(QStringLiteral("KTSegueSampleHost"))), SceneCapture::phoneSize);
+    ASSERT_TRUE(scene.isLoaded()) << scene.errors().toStdString();
+    auto *host = qobject_cast<KTSegueRecorder *>(scene.root());
+    ASSERT_TRUE(host);
+    ASSERT_EQ(host->prepared.size(), 1);
+    auto *steps = qobject_cast<KTMainNavController *>(host->prepared.constFirst().destination);
+    ASSERT_TRUE(steps);
+    const auto shown = [] {
+        return std::count(KTSegueRecorder::trace.begin(), KTSegueRecorder::trace.end(), "plain.didAppear") == 1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(shown, 2000)) << "the first screen is built once the window lays out";
+    EXPECT_EQ(only(KTSegueRecorder::trace, {"host", "plain"}),
+              (Trace{"host.should:SegueToSteps", "host.prepare:SegueToSteps", "host.didLoad", "plain.didLoad",
+                     "host.willShow:plain", "plain.willAppear", "plain.didAppear"}));
+
+    KTSegueRecorder::trace.clear();
+    steps->pushViewController(new KTSegueRecorder(QStringLiteral("second")), false);
+    EXPECT_EQ(KTSegueRecorder::trace, (Trace{"second.didLoad", "host.willShow:second", "plain.willDisappear",
+                                             "second.willAppear", "plain.didDisappear", "second.didAppear"}));
 }
 
 namespace {
