@@ -5,10 +5,10 @@
 #include "KTSegue.h"
 #include "KTStoryboard.h"
 #include "KTStoryboardSegue.h"
-#include "platform/KTLogging.h"
 #include "utilities/KTGeneralUtilities.h"
 #include "platform/KTIdiom.h"
 #include "platform/KTKeyboard.h"
+#include "platform/KTLogging.h"
 #include "platform/KTNotificationCenter.h"
 
 #include <QQmlEngine>
