@@ -5,6 +5,7 @@
 #include "KTPropertyList.h"
 #include "KTRecipeStep.h"
 #include "store/KTCoreDataStack.h"
+#include "platform/KTClock.h"
 #include "platform/KTLogging.h"
 #include "files/KTFileManager.h"
 #include "store/KTManagedObjectContext.h"
@@ -160,7 +161,7 @@ void fill(KTRecipe &recipe, const QVariantMap &description, const std::optional<
     recipe._set_int(QStringLiteral("status"), 1);
     recipe._set_bool(QStringLiteral("isPromo"), false);
     recipe._set_int(QStringLiteral("totalTime"), minutes(description, "totalTime"));
-    recipe._set(QStringLiteral("downloaded"), QDateTime::currentDateTimeUtc());
+    recipe._set(QStringLiteral("downloaded"), KTClock::now());
 }
 
 void addSteps(const std::shared_ptr<KTRecipe> &recipe, const QVariantList &steps)
