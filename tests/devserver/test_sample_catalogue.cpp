@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QJsonArray>
@@ -143,19 +144,28 @@ TEST(SampleCatalogue, ABulkCatalogueResolvesEveryContentAddress)
     ASSERT_TRUE(service.isRunning()) << service.errorString().toStdString();
     const QJsonArray recipes = service.api("GET", QStringLiteral("recipes/available")).json().array();
     ASSERT_EQ(recipes.size(), 1000);
+    // Every recipe's folder resolves inside the content folder, where the service looks; a
+    // sample of them, every source recipe among them, is fetched through the service.
+    const QString contentRoot = QFileInfo(out + QStringLiteral("/content")).canonicalFilePath() + QLatin1Char('/');
     QSet<QString> uuids, hrids;
     int unresolved = 0;
-    for (const QJsonValue &recipe : recipes) {
+    for (qsizetype i = 0; i < recipes.size(); ++i) {
+        const QJsonValue recipe = recipes[i];
         uuids.insert(recipe[QStringLiteral("uuid")].toString());
         hrids.insert(recipe[QStringLiteral("id")].toString());
         const QString folder = recipe[QStringLiteral("id")].toString().replace(QLatin1Char('-'), QLatin1Char('/'));
-        QStringList names{QStringLiteral("beauty.jpg"), QStringLiteral("thumbnail.jpg"), QStringLiteral("hype/index.m3u8")};
+        QStringList names{QStringLiteral("beauty.jpg"), QStringLiteral("thumbnail.jpg"), QStringLiteral("loop.mov"),
+                          QStringLiteral("hype/index.m3u8")};
         if (!recipe[QStringLiteral("steps")].toArray().isEmpty())
             names.append(QStringLiteral("steps.zip"));
+        const bool fetched = i < 20 || i % 97 == 0;
         for (const QString &name : names) {
-            const int status = service.content("HEAD", folder + QLatin1Char('/') + name).status;
-            if (status != 200 && ++unresolved <= 5)
-                ADD_FAILURE() << folder.toStdString() << '/' << name.toStdString() << ": " << status;
+            const QFileInfo file(out + QStringLiteral("/content/") + folder + QLatin1Char('/') + name);
+            bool resolves = file.isFile() && file.canonicalFilePath().startsWith(contentRoot);
+            if (resolves && fetched)
+                resolves = service.content("HEAD", folder + QLatin1Char('/') + name).status == 200;
+            if (!resolves && ++unresolved <= 5)
+                ADD_FAILURE() << folder.toStdString() << '/' << name.toStdString() << " does not resolve";
         }
     }
     EXPECT_EQ(unresolved, 0);

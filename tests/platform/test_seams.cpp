@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <vector>
+
 TEST(Clock, ASetMomentHoldsUntilMovedOrReset)
 {
     const QDateTime moment = QDateTime(QDate(2026, 3, 2), QTime(13, 59), Qt::UTC);
@@ -27,17 +29,17 @@ TEST(Clock, ASetMomentHoldsUntilMovedOrReset)
 
 TEST(DeviceOrientation, EachChangeIsAnnouncedOnce)
 {
-    QList<int> announced;
+    std::vector<int> announced;
     auto &centre = KTNotificationCenter::defaultCenter();
     int owner = 0;
     centre.addObserver(&owner, KTDeviceOrientation::didChangeNotification, nullptr, [&](const KTNotification &note) {
-        announced.append(note.userInfo.value(KTDeviceOrientation::orientationUserInfoKey).toInt());
+        announced.push_back(note.userInfo.value(KTDeviceOrientation::orientationUserInfoKey).toInt());
     });
     KTDeviceOrientation::set(Qt::PortraitOrientation);
     announced.clear();
     const struct {
         Qt::ScreenOrientation to;
-        QList<int> announced;
+        std::vector<int> announced;
     } steps[] = {
         {Qt::LandscapeOrientation, {Qt::LandscapeOrientation}},
         {Qt::LandscapeOrientation, {}},
