@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -62,6 +65,7 @@ int KTTourLauncher::runBoth(const QString &folder)
     for (const char *idiom : {"phone", "tablet"}) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--tour"), folder, QStringLiteral("--idiom"), QString::fromLatin1(idiom)});
         if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)

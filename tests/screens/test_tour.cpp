@@ -10,6 +10,10 @@
 #include <QProcess>
 #include <QSet>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace {
 const QStringList screens{QStringLiteral("KTOnboardingViewController"), QStringLiteral("KTMainViewController"),
                           QStringLiteral("KTSettingsViewController"), QStringLiteral("KTTermsViewController"),
@@ -39,6 +43,8 @@ TEST(Tour, SavesAPictureOfEveryScreenAtBothIdioms)
 
     QProcess app;
     app.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The app must not outlive a test that is stopped.
+    app.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     app.start(QStringLiteral(SAVORLANE_APP), {QStringLiteral("--tour"), folder, QStringLiteral("--idiom"), QStringLiteral("both")});
     ASSERT_TRUE(app.waitForFinished(240000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
