@@ -1,4 +1,5 @@
 #include "presentation/KTApplicationShell.h"
+#include "screens/KTTourStops.h"
 
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -7,5 +8,6 @@ Q_IMPORT_QML_PLUGIN(SavorlanePlugin)
 
 int main(int argc, char **argv)
 {
+    KTTourStops::install();
     return KTApplicationShell::run(argc, argv);
 }

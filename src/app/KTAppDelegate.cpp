@@ -3,6 +3,7 @@
 #include "KTRootNavigation.h"
 #include "core/KTDataManager.h"
 #include "platform/KTAnalytics.h"
+#include "platform/KTClock.h"
 #include "platform/KTConfig.h"
 #include "platform/KTCrashReporter.h"
 #include "platform/KTDispatch.h"
@@ -103,7 +104,7 @@ void KTAppDelegate::applicationDidBecomeActive(ApplicationState state)
     analytics.resumeSession();
     analytics.upload();
 
-    if (!shouldSyncOnActivation(state, KTDataManager::lastUpdated(), QDateTime::currentDateTimeUtc(), developer))
+    if (!shouldSyncOnActivation(state, KTDataManager::lastUpdated(), KTClock::now(), developer))
         return;
     // The sync finishes on a global queue; the main screen is only touched on the main queue.
     KTDataManager::updateData([this] {

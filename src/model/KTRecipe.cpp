@@ -5,6 +5,9 @@
 #include "KTRecipeStep.h"
 #include "KTCatalogueState.h"
 #include "store/KTCoreDataStack.h"
+#include "platform/KTClock.h"
+#include "platform/KTDecodedImages.h"
+#include "platform/KTDispatch.h"
 #include "platform/KTConfig.h"
 #include "files/KTFileManager.h"
 
@@ -120,7 +123,20 @@ QUrl KTRecipe::hypeUrl() const
 QImage KTRecipe::image() const
 {
     const auto path = imageFile();
-    return path ? QImage(*path) : QImage();
+    return path ? KTDecodedImages::shared().imageNow(*path) : QImage();
+}
+
+void KTRecipe::image(const QSize &size, QObject *context, std::function<void(const QImage &)> done) const
+{
+    const auto path = imageFile();
+    if (!path) {
+        KTDispatch::mainAsync([context = QPointer(context), hasContext = context != nullptr, done = std::move(done)] {
+            if (!hasContext || context)
+                done(QImage());
+        });
+        return;
+    }
+    KTDecodedImages::shared().request(*path, size, context, std::move(done));
 }
 
 QUrl KTRecipe::imageUrl() const
@@ -306,7 +322,7 @@ bool KTRecipe::importZipFromPath(const QString &path)
     const auto folder = filesPath();
     if (!folder || !KTFileManager::unzipPath(path, *folder))
         return false;
-    set(Attribute::downloaded, QDateTime::currentDateTimeUtc());
+    set(Attribute::downloaded, KTClock::now());
     save();
     return true;
 }

@@ -4,7 +4,10 @@
 #include "KTAssetRequest.h"
 
 #include <QImage>
+#include <QSize>
 #include <QUrl>
+
+#include <functional>
 
 class KTChef;
 class KTPantry;
@@ -58,7 +61,12 @@ public:
     // The stored hype location, else the hype stream on the content server.
     std::optional<QString> hypeFile() const;
     QUrl hypeUrl() const;
+    // The still image at its own size; decoded once and then shared (KTDecodedImages).
     QImage image() const;
+    // The still image scaled to fit `size`, decoded off the main thread once per size and shared
+    // by every cell that shows it; delivered on the main queue (a null image when there is no
+    // still), unless `context` is gone by then.
+    void image(const QSize &size, QObject *context, std::function<void(const QImage &)> done) const;
     QUrl imageUrl() const;
     QUrl loopUrl() const;
 

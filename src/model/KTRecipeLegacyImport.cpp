@@ -5,6 +5,7 @@
 #include "KTPropertyList.h"
 #include "KTRecipeStep.h"
 #include "store/KTCoreDataStack.h"
+#include "platform/KTClock.h"
 #include "platform/KTLogging.h"
 #include "files/KTFileManager.h"
 #include "store/KTManagedObjectContext.h"
@@ -160,7 +161,7 @@ void fill(KTRecipe &recipe, const QVariantMap &description, const std::optional<
     recipe.set(KTRecipe::Attribute::status, 1);
     recipe.set(KTRecipe::Attribute::isPromo, false);
     recipe.set(KTRecipe::Attribute::totalTime, minutes(description, "totalTime"));
-    recipe.set(KTRecipe::Attribute::downloaded, QDateTime::currentDateTimeUtc());
+    recipe.set(KTRecipe::Attribute::downloaded, KTClock::now());
 }
 
 void addSteps(const std::shared_ptr<KTRecipe> &recipe, const QVariantList &steps)

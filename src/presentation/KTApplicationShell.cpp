@@ -3,8 +3,10 @@
 #include "KTAlertView.h"
 #include "KTMainNavController.h"
 #include "KTStoryboard.h"
+#include "KTTourLauncher.h"
 #include "app/KTAppDelegate.h"
 #include "ordering/KTPurchaseManager.h"
+#include "platform/KTDeviceOrientation.h"
 #include "platform/KTKeyboard.h"
 #include "platform/KTLocalized.h"
 #include "platform/KTLogging.h"
@@ -66,6 +68,7 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     connect(mainWindow, &QQuickWindow::frameSwapped, this, &KTApplicationShell::firstFrameSwapped,
             Qt::SingleShotConnection);
 
+    KTDeviceOrientation::follow(mainWindow->screen());
     // The screens hear of the on-screen keyboard through the platform's keyboard frame.
     auto *inputMethod = QGuiApplication::inputMethod();
     connect(inputMethod, &QInputMethod::keyboardRectangleChanged, this,
@@ -143,17 +146,39 @@ int KTApplicationShell::run(int argc, char **argv)
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
                                               QStringLiteral("Save the first frame as a PNG file and quit."),
                                               QStringLiteral("file"));
-    options.addOptions({idiomOption, firstFrameOption, screenshotOption});
+    const QCommandLineOption tourOption(QStringLiteral("tour"),
+                                        QStringLiteral("Save a picture of every screen into the folder and quit "
+                                                       "(--idiom phone, tablet or both)."),
+                                        QStringLiteral("folder"));
+    options.addOptions({idiomOption, firstFrameOption, screenshotOption, tourOption});
     options.process(app);
-    if (options.isSet(idiomOption) && !KTDeviceIdiom::parse(options.value(idiomOption))) {
-        std::fprintf(stderr, "savorlane: unknown idiom \"%s\" (use phone or tablet)\n", qPrintable(options.value(idiomOption)));
+    const bool touring = options.isSet(tourOption);
+    const QString idiomText = options.value(idiomOption);
+    if (touring && (idiomText.isEmpty() || idiomText == QLatin1String("both")))
+        return KTTourLauncher::runBoth(options.value(tourOption));
+    if (options.isSet(idiomOption) && !KTDeviceIdiom::parse(idiomText)) {
+        std::fprintf(stderr, "savorlane: unknown idiom \"%s\" (use phone or tablet%s)\n", qPrintable(idiomText),
+                     touring ? " or both" : "");
         return 2;
+    }
+    std::unique_ptr<KTTourLauncher> tour;
+    if (touring) {
+        tour = std::make_unique<KTTourLauncher>(options.value(tourOption), idiomText);
+        if (!tour->prepare())
+            return 1;
     }
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     KTApplicationShell shell;
     if (!shell.launch(KTDeviceIdiom::choose(options.value(idiomOption), screen ? screen->size() : QSize())))
         return 1;
+
+    if (tour) {
+        connect(&shell, &KTApplicationShell::firstFrameSwapped, &app,
+                [&] { QCoreApplication::exit(tour->run(*shell.window(), *shell.rootViewController()) ? 0 : 1); },
+                Qt::QueuedConnection);
+        return app.exec();
+    }
 
     const bool firstFrameExit = options.isSet(firstFrameOption);
     const QString screenshot = options.value(screenshotOption);

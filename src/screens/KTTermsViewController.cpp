@@ -2,6 +2,7 @@
 
 #include "presentation/KTMainNavController.h"
 #include "core/KTDataManager.h"
+#include "platform/KTClock.h"
 #include "platform/KTLocalized.h"
 
 KTTermsViewController::KTTermsViewController(QQuickItem *parent)
@@ -31,7 +32,7 @@ QString KTTermsViewController::cancelTitle() const
 
 void KTTermsViewController::onAcceptPress()
 {
-    KTDataManager::agreedToTerms(QDateTime::currentDateTimeUtc());
+    KTDataManager::agreedToTerms(KTClock::now());
     dismiss();
 }
 

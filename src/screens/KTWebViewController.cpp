@@ -5,8 +5,8 @@
 #include "platform/KTLocalized.h"
 #include "platform/KTLogging.h"
 #include "platform/KTNetwork.h"
+#include "platform/KTUrlOpener.h"
 
-#include <QDesktopServices>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -136,5 +136,5 @@ void KTWebViewController::_onClosePress()
 bool KTWebViewController::_onOpenInBrowserPress()
 {
     const QUrl page = pageAddress(address);
-    return !page.isEmpty() && QDesktopServices::openUrl(page);
+    return !page.isEmpty() && KTUrlOpener::open(page);
 }

@@ -10,6 +10,7 @@
 #include "store/KTCoreDataStack.h"
 #include "account/KTDeliveryWindow.h"
 #include "account/KTDiscount.h"
+#include "platform/KTClock.h"
 #include "platform/KTConfig.h"
 
 #include <QJsonDocument>
@@ -122,7 +123,7 @@ KTServerDataManager::Operation KTServerDataManager::callApi(const QString &path,
 
 KTServerDataManager::Operation KTServerDataManager::checkForUpdateAndCall(Completion done)
 {
-    const QDateTime started = QDateTime::currentDateTimeUtc();
+    const QDateTime started = KTClock::now();
     const auto last = KTCatalogueState::lastUpdated();
     std::optional<QVariantMap> filter;
     if (last && !KTRecipe::libraryIsEmpty()) {

@@ -4,6 +4,7 @@
 #include "app/KTRootNavigation.h"
 #include "core/KTDataManager.h"
 #include "platform/KTAnalytics.h"
+#include "platform/KTClock.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTUserDefaults.h"
 
@@ -154,6 +155,28 @@ TEST_F(AppDelegateTest, ActivationSyncsAndReloadsTheMainScreenOnTheMainQueue)
     EXPECT_TRUE(available[QStringLiteral("body")].toString().contains(QLatin1String("> updated")))
         << QJsonDocument(available).toJson().toStdString();
     EXPECT_EQ(navigation.screen.reloads, 1) << "without a main screen the reload does nothing";
+}
+
+TEST_F(AppDelegateTest, TheTwelveHourRuleReadsTheApplicationClock)
+{
+    // The machine's own clock is far from the last sync; only the application clock decides.
+    const QDateTime lastSync = QDateTime(QDate(2031, 6, 1), QTime(8, 0), Qt::UTC);
+    RecordingNavigation navigation;
+    KTAppDelegate delegate(navigation);
+    const struct {
+        int hoursLater;
+        bool syncs;
+    } cases[] = {{11, false}, {13, true}, {-1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hoursLater);
+        KTDataManager::lastUpdated(lastSync);
+        KTClock::setNow(lastSync.addSecs(c.hoursLater * 3600));
+        server->control(QStringLiteral("reset"));
+        delegate.applicationDidBecomeActive(State::Inactive);
+        ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+        EXPECT_EQ(!apiRequests().isEmpty(), c.syncs) << apiRequests().join(QLatin1Char(' ')).toStdString();
+    }
+    KTClock::reset();
 }
 
 TEST_F(AppDelegateTest, DeviceTokenIsSentAsBareHexDigits)

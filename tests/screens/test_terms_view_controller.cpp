@@ -5,6 +5,7 @@
 #include "presentation/KTMainNavController.h"
 #include "screens/KTTermsViewController.h"
 #include "core/KTDataManager.h"
+#include "platform/KTClock.h"
 #include "platform/KTNotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -35,17 +36,17 @@ protected:
 
 TEST_F(TermsScreen, AcceptingTwiceWithinASecondKeepsTheLaterMomentAndPostsBothTimes)
 {
-    const QDateTime before = QDateTime::currentDateTimeUtc();
+    // The application clock, so that a busy machine cannot stretch the second between them.
+    const QDateTime moment = QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
+    KTClock::setNow(moment);
     ASSERT_TRUE(scenes.click(terms, QStringLiteral("acceptButton")));
     const auto first = KTDataManager::agreedToTerms();
-    ASSERT_TRUE(first);
-    QTest::qWait(5);
+    KTClock::setNow(moment.addMSecs(400));
     terms->onAcceptPress();
     const auto second = KTDataManager::agreedToTerms();
-    ASSERT_TRUE(second);
-    EXPECT_GE(*first, before);
-    EXPECT_GT(*second, *first);
-    EXPECT_LT(first->msecsTo(*second), 1000);
+    KTClock::reset();
+    EXPECT_EQ(first, moment);
+    EXPECT_EQ(second, moment.addMSecs(400));
     EXPECT_EQ(posts, 2);
     EXPECT_EQ(scenes.navigation()->viewControllers().size(), 1) << "the screen went, and the one beneath stayed";
 }

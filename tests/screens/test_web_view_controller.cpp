@@ -1,6 +1,7 @@
 // The web page screen against the development service: a page fetched afresh every time,
 // shown as rich text; failures and time-outs keep the previous page and say what happened.
 #include "DevServer.h"
+#include "OpenedUrls.h"
 #include "SceneWindow.h"
 
 #include "presentation/KTMainNavController.h"
@@ -172,4 +173,12 @@ TEST_F(WebPage, CloseDismissesTheScreenOnce)
     page->_onClosePress();
     page->_onClosePress();
     EXPECT_EQ(navigation->viewControllers().size(), 1) << "a second close does not pop the screen beneath";
+}
+
+TEST_F(WebPage, OpenInBrowserHandsThePageToTheBrowser)
+{
+    OpenedUrls browser;
+    ASSERT_TRUE(load(termsPath));
+    EXPECT_TRUE(page->_onOpenInBrowserPress());
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(address(termsPath))});
 }

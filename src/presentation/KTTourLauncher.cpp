@@ -1,0 +1,75 @@
+#include "KTTourLauncher.h"
+
+#include "KTTour.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <sys/prctl.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+bool makeFolder(const QString &folder)
+{
+    if (QDir().mkpath(folder))
+        return true;
+    std::fprintf(stderr, "savorlane: cannot make the tour folder %s\n", qPrintable(folder));
+    return false;
+}
+
+bool startService(KTTourService &service)
+{
+    QString problem;
+    if (service.start(&problem))
+        return true;
+    std::fprintf(stderr, "savorlane: %s\n", qPrintable(problem));
+    return false;
+}
+}
+
+KTTourLauncher::KTTourLauncher(const QString &folder, const QString &idiomName)
+    : folder(folder)
+    , idiomName(idiomName)
+{
+}
+
+bool KTTourLauncher::prepare()
+{
+    if (!makeFolder(folder))
+        return false;
+    if (!dataRoot.isValid()) {
+        std::fprintf(stderr, "savorlane: cannot make a data root for the tour: %s\n", qPrintable(dataRoot.errorString()));
+        return false;
+    }
+    qputenv("SAVORLANE_HOME", QFile::encodeName(dataRoot.path()));
+    return startService(service);
+}
+
+bool KTTourLauncher::run(QQuickWindow &window, KTMainNavController &navigation)
+{
+    return KTTour(window, navigation, folder, idiomName).run();
+}
+
+int KTTourLauncher::runBoth(const QString &folder)
+{
+    if (!makeFolder(folder))
+        return 1;
+    KTTourService service;
+    if (!startService(service))
+        return 1;
+    int status = 0;
+    for (const char *idiom : {"phone", "tablet"}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--tour"), folder, QStringLiteral("--idiom"), QString::fromLatin1(idiom)});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// The screens the tour (savorlane --tour) takes a picture of, in order.
+namespace KTTourStops {
+void install();
+}

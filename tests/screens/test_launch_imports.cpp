@@ -1,0 +1,48 @@
+// What the QML engine imports before the app's first frame, on a first launch (the onboarding
+// screen) and a second one (the main screen): the launch scenes stay on QtQuick and the app's
+// own modules. Qt Quick Controls (its style, the templates) and Qt Multimedia cost start-up time
+// and belong to screens shown later.
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+QSet<QString> importsBeforeTheFirstFrame(const QString &home)
+{
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SAVORLANE_HOME"), home);
+    environment.insert(QStringLiteral("QML_IMPORT_TRACE"), QStringLiteral("1"));
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(SAVORLANE_APP), {QStringLiteral("--idiom"), QStringLiteral("phone"), QStringLiteral("--first-frame-exit")});
+    EXPECT_TRUE(app.waitForFinished(60000));
+    EXPECT_EQ(app.exitCode(), 0);
+    const QString output = QString::fromUtf8(app.readAll());
+    EXPECT_TRUE(output.contains(QStringLiteral("first-frame-ms"))) << output.right(2000).toStdString();
+    // qt.qml.import: addLibraryImport: qrc:/...qml "QtQuick" version ...
+    static const QRegularExpression import(QStringLiteral("addLibraryImport: \\S+ \"([^\"]+)\""));
+    QSet<QString> modules;
+    for (auto match = import.globalMatch(output.left(output.indexOf(QStringLiteral("first-frame-ms")))); match.hasNext();)
+        modules.insert(match.next().captured(1));
+    return modules;
+}
+}
+
+TEST(LaunchImports, TheLaunchScenesImportNothingOnlyLaterScreensNeed)
+{
+    const QString home = TestSupport::makeTempDir(QStringLiteral("launch-imports"));
+    const QSet<QString> allowed{QStringLiteral("QtQuick"), QStringLiteral("QtQml"), QStringLiteral("QtQml.Models"),
+                                QStringLiteral("QtQml.WorkerScript"), QStringLiteral("Savorlane"), QStringLiteral("Savorlane.Kit")};
+    for (const char *launch : {"first launch", "second launch"}) {
+        SCOPED_TRACE(launch);
+        const QSet<QString> modules = importsBeforeTheFirstFrame(home);
+        EXPECT_TRUE(modules.contains(QStringLiteral("Savorlane"))) << "the trace shows the screens' imports";
+        const QSet<QString> extra = QSet<QString>(modules).subtract(allowed);
+        EXPECT_TRUE(extra.isEmpty()) << QStringList(extra.begin(), extra.end()).join(u' ').toStdString();
+    }
+}
