@@ -151,8 +151,10 @@ void KTMenuViewController::removeHandle(KTMenuHandle *handle)
     if (!handles.removeOne(handle) || !handle)
         return;
     disconnect(handle, nullptr, this, nullptr);
-    if (handle == mainHandle)
+    if (handle == mainHandle) {
         mainHandle = nullptr;
+        emit handleChanged();
+    }
 }
 
 void KTMenuViewController::setHandle(KTMenuHandle *handle)
@@ -162,6 +164,7 @@ void KTMenuViewController::setHandle(KTMenuHandle *handle)
     removeHandle(mainHandle);
     mainHandle = handle;
     addHandle(handle);
+    emit handleChanged();
 }
 
 void KTMenuViewController::viewDidLoad()

@@ -19,6 +19,8 @@ class KTMenuViewController : public KTBaseViewController
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isShowing READ isShowing NOTIFY isShowingChanged)
+    // A scene may name the handle it lays out; hosts add further handles from C++.
+    Q_PROPERTY(KTMenuHandle *handle READ handle WRITE setHandle NOTIFY handleChanged)
 
 public:
     enum Direction { None = 0, RightEdge = 1, LeftEdge = 2 };
@@ -58,6 +60,7 @@ public:
 
 signals:
     void isShowingChanged();
+    void handleChanged();
 
 protected:
     virtual void _updateBounds();

@@ -93,6 +93,8 @@ public:
             return;
         table = capture.root()->findChild<KTTableView *>(QStringLiteral("table"));
         if (!table)
+            table = capture.root()->findChild<KTTableView *>(QStringLiteral("galleryTable"));
+        if (!table)
             return;
         table->setDelegate(&rows);
         table->setDataSource(&rows);

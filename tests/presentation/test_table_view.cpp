@@ -1,4 +1,5 @@
 #include "ListFixture.h"
+#include "presentation/KTMenuViewController.h"
 #include "SceneWindow.h"
 
 #include <gtest/gtest.h>
@@ -276,5 +277,27 @@ TEST_F(Scrolling, AFingerFlickEndsAtTheTargetTheDelegateChose)
     QTest::qWait(100);
     EXPECT_EQ(scene.table->contentOffset(), QPointF(0, 440)) << "the view's own flick does not carry it on";
     EXPECT_EQ(scene.rows.decelerationsEnded, 1);
+}
+} // namespace
+
+namespace {
+TEST(GalleryLists, ShowsItsSectionsAndCellsAndSlidesItsPanelIn)
+{
+    ListScene scene(QStringLiteral("KTGalleryLists"),
+                    {{QStringLiteral("Vegetable Curry")},
+                     {QStringLiteral("Roast Chicken"), QStringLiteral("Fish Tacos"), QStringLiteral("Mushroom Risotto")}});
+    ASSERT_TRUE(scene.isReady()) << text(scene.capture.errors());
+    EXPECT_EQ(scene.table->visibleCells().size(), 4);
+    const QImage list = scene.capture.save(QStringLiteral("gallery-lists"));
+    EXPECT_GT(pixelsUnlikeTheCorner(list), 5000);
+
+    auto *panel = scene.capture.root()->findChild<KTMenuViewController *>(QStringLiteral("galleryPanel"));
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->handle());
+    const QPointF handle = panel->handle()->mapToScene(QPointF(10, 40));
+    scene.click(handle);
+    EXPECT_TRUE(panel->isShowing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->x() == 0; }, 2000));
+    scene.capture.save(QStringLiteral("gallery-lists-panel"));
 }
 } // namespace
