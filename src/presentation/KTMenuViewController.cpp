@@ -28,7 +28,7 @@ void KTMenuViewController::setContainer(KTBaseViewController *container)
     host = container;
     // The press that closes the panel is watched on the host's window, which it may get later.
     if (container)
-        hostWindowWatch = connect(container, &QQuickItem::windowChanged, this, [this] { _updateGestures(); });
+        hostWindowWatch = connect(container, &QQuickItem::windowChanged, this, &KTMenuViewController::watchWindow);
     _updateBounds();
     _updateGestures();
 }
@@ -185,7 +185,14 @@ void KTMenuViewController::viewWillAppear(bool animated)
 
 void KTMenuViewController::_updateGestures()
 {
-    QQuickWindow *window = closesOnMiss && host ? host->window() : nullptr;
+    watchWindow(host ? host->window() : nullptr);
+}
+
+// Also told of the host's new window while the host is being destroyed, so it must not touch
+// the host itself.
+void KTMenuViewController::watchWindow(QQuickWindow *hostWindow)
+{
+    QQuickWindow *window = closesOnMiss ? hostWindow : nullptr;
     if (window == watchedWindow)
         return;
     if (watchedWindow)

@@ -74,6 +74,7 @@ protected:
 
 private:
     void _updateGestures();
+    void watchWindow(QQuickWindow *hostWindow);
     void closeIfMissed(QPointF scenePosition);
     void handlePanned(KTMenuHandle::PanState state, QPointF from, QPointF to);
 
