@@ -362,21 +362,23 @@ void KTTableView::dragDidEnd(QPointF viewVelocity)
     // The view starts its own flick once this drag has ended; the move to the target replaces
     // it right after, so the list always stops where the delegate was told or chose.
     settling = true;
-    QMetaObject::invokeMethod(this, [this, target, viewVelocity] { settle(target, viewVelocity); }, Qt::QueuedConnection);
+    const QPointF released = contentOffset();
+    QMetaObject::invokeMethod(
+        this, [this, target, released, viewVelocity] { settle(target, released, viewVelocity); }, Qt::QueuedConnection);
 }
 
-void KTTableView::settle(QPointF target, QPointF viewVelocity)
+void KTTableView::settle(QPointF target, QPointF released, QPointF viewVelocity)
 {
     if (listView)
         QMetaObject::invokeMethod(listView, "cancelFlick");
     settling = false;
+    decelerating = false;
+    // A target at the release offset stops the list there; a scroll the delegate started from
+    // its callback goes on.
+    if (std::hypot(target.x() - released.x(), target.y() - released.y()) < 0.5)
+        return;
     const QPointF distance = target - contentOffset();
     const qreal length = std::hypot(distance.x(), distance.y());
-    if (length < 0.5) {
-        decelerating = false;
-        setContentOffset(target);
-        return;
-    }
     // A constant deceleration from the release speed covers the distance in 2d / v.
     const qreal speed = std::max<qreal>(1, std::hypot(viewVelocity.x(), viewVelocity.y()));
     const double seconds = std::clamp(2 * length / speed, 0.15, 1.0);

@@ -112,7 +112,7 @@ private slots:
     void viewDragDidEnd();
 
 private:
-    void settle(QPointF target, QPointF viewVelocity);
+    void settle(QPointF target, QPointF released, QPointF viewVelocity);
     QPointF releaseVelocity() const;
     void stopAnimation();
     QList<int> countsFromSource();

@@ -49,12 +49,17 @@ public:
     }
     void didSelectRowAtIndexPath(KTTableView *, const KTIndexPath &indexPath) override { selected.append(indexPath); }
     void scrollViewWillBeginDragging(KTTableView *) override { ++dragsBegun; }
-    void scrollViewWillEndDragging(KTTableView *, QPointF velocity, QPointF *target) override
+    void scrollViewWillEndDragging(KTTableView *table, QPointF velocity, QPointF *target) override
     {
         velocities.append(velocity);
         proposedTargets.append(*target);
         if (replacementTarget)
             *target = *replacementTarget;
+        if (stopAndScrollTo) {
+            // As the main screen does when a flick stays on its card: stop, then slide there.
+            *target = table->contentOffset();
+            table->animateContentOffset(*stopAndScrollTo, 0.25, QEasingCurve::Linear);
+        }
     }
     void scrollViewDidEndDecelerating(KTTableView *) override { ++decelerationsEnded; }
     void scrollViewDidEndScrollingAnimation(KTTableView *) override { ++scrollingAnimationsEnded; }
@@ -74,6 +79,7 @@ public:
     QList<QPointF> velocities;
     QList<QPointF> proposedTargets;
     std::optional<QPointF> replacementTarget;
+    std::optional<QPointF> stopAndScrollTo;
     qreal headerHeight = 24;
     int dragsBegun = 0;
     int decelerationsEnded = 0;

@@ -225,6 +225,7 @@ struct FlickCase {
     std::optional<qreal> proposedTarget;
     qreal restingOffset;
     int decelerationsEnded;
+    std::optional<qreal> stopAndScrollTo; // the delegate stops the list and animates there itself
 };
 
 class FlickTargets : public Scrolling, public ::testing::WithParamInterface<FlickCase>
@@ -239,6 +240,8 @@ TEST_P(FlickTargets, TheDelegateHearsTheVelocityAndChoosesWhereTheListStops)
     ASSERT_EQ(scene.table->contentOffset(), QPointF(0, c.startOffset));
     if (c.replacement)
         scene.rows.replacementTarget = QPointF(0, *c.replacement);
+    if (c.stopAndScrollTo)
+        scene.rows.stopAndScrollTo = QPointF(0, *c.stopAndScrollTo);
 
     scene.table->dragDidEnd(QPointF(0, c.viewVelocity));
     ASSERT_EQ(scene.rows.velocities.size(), 1);
@@ -248,7 +251,7 @@ TEST_P(FlickTargets, TheDelegateHearsTheVelocityAndChoosesWhereTheListStops)
         EXPECT_DOUBLE_EQ(scene.rows.proposedTargets.first().y(), *c.proposedTarget);
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !scene.table->isDecelerating(); }, 3000));
-    QTest::qWait(100);
+    QTest::qWait(400);
     EXPECT_EQ(scene.table->contentOffset(), QPointF(0, c.restingOffset));
     EXPECT_EQ(scene.rows.decelerationsEnded, c.decelerationsEnded);
 }
@@ -257,11 +260,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FlickTargets,
     ::testing::Values(
         // The velocity is the view's pixels per second over 1000; the proposal is clamped to the content.
-        FlickCase{"TowardsTheStartFromTheTop", 0, -2000, std::nullopt, -2.0, 0.0, 0, 0},
-        FlickCase{"TowardsTheEndNearTheEnd", kLastOffset - 50, 2000, std::nullopt, 2.0, kLastOffset, kLastOffset, 1},
-        FlickCase{"ReplacedTargetIsWhereItStops", 1000, 1500, 1320.0, 1.5, std::nullopt, 1320, 1},
-        FlickCase{"ReplacedBehindTheRelease", 1000, 2500, 900.0, 2.5, std::nullopt, 900, 1},
-        FlickCase{"TargetAtTheReleaseStopsAtOnce", 1000, 800, 1000.0, 0.8, std::nullopt, 1000, 0}),
+        FlickCase{"TowardsTheStartFromTheTop", 0, -2000, std::nullopt, -2.0, 0.0, 0, 0, std::nullopt},
+        FlickCase{"TowardsTheEndNearTheEnd", kLastOffset - 50, 2000, std::nullopt, 2.0, kLastOffset, kLastOffset, 1, std::nullopt},
+        FlickCase{"ReplacedTargetIsWhereItStops", 1000, 1500, 1320.0, 1.5, std::nullopt, 1320, 1, std::nullopt},
+        FlickCase{"ReplacedBehindTheRelease", 1000, 2500, 900.0, 2.5, std::nullopt, 900, 1, std::nullopt},
+        FlickCase{"TargetAtTheReleaseStopsAtOnce", 1000, 800, 1000.0, 0.8, std::nullopt, 1000, 0, std::nullopt},
+        FlickCase{"StoppedThenScrolledByTheDelegate", 1000, 800, std::nullopt, 0.8, std::nullopt, 1060, 0, 1060.0}),
     [](const ::testing::TestParamInfo<FlickCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Scrolling, AFingerFlickEndsAtTheTargetTheDelegateChose)
