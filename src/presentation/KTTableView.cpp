@@ -111,8 +111,11 @@ quint64 KTTableView::generationOfSection(int section) const
 void KTTableView::reloadData()
 {
     const QList<int> counts = countsFromSource();
+    const int sectionsBefore = rows->sectionCount();
     generations = QList<quint64>(counts.size(), ++lastGeneration);
     rows->reset(counts);
+    if (rows->sectionCount() != sectionsBefore)
+        emit sectionCountChanged();
     if (rows->flatIndex(selectedRow) < 0)
         selectedRow = {};
 }

@@ -30,6 +30,8 @@ class KTTableView : public QObject
     QML_ELEMENT
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged)
     Q_PROPERTY(QAbstractItemModel *model READ model CONSTANT)
+    // Scenes lay the last section's footer out after the rows with it.
+    Q_PROPERTY(int sectionCount READ numberOfSections NOTIFY sectionCountChanged)
 
 public:
     static constexpr double kScrollAnimationSeconds = 0.3;
@@ -81,7 +83,8 @@ public:
     // Also while a drag's end is being turned towards the delegate's target.
     bool isDecelerating() const { return decelerating || settling; }
 
-    // Scenes lay out section headers and footers with these.
+    // Scenes lay out section headers and footers with these: a section's footer goes above the
+    // next section's header (in the ListView's section label), the last one in the view's footer.
     Q_INVOKABLE QString titleForHeaderInSection(int section);
     Q_INVOKABLE QString titleForFooterInSection(int section);
     Q_INVOKABLE qreal heightForHeaderInSection(int section);
@@ -105,6 +108,7 @@ public:
 
 signals:
     void viewChanged();
+    void sectionCountChanged();
 
 private slots:
     void viewDidScroll();

@@ -37,7 +37,9 @@ public:
         fills.append({cell, indexPath});
     }
     QString titleForHeaderInSection(KTTableView *, int section) override { return QStringLiteral("Section %1").arg(section); }
-    qreal heightForHeaderInSection(KTTableView *, int) override { return headerHeight; }
+    QString titleForFooterInSection(KTTableView *, int section) override { return QStringLiteral("End of %1").arg(section); }
+    qreal heightForHeaderInSection(KTTableView *, int) override { return labelHeight; }
+    qreal heightForFooterInSection(KTTableView *, int) override { return labelHeight; }
     bool canEditRowAtIndexPath(KTTableView *, const KTIndexPath &indexPath) override { return indexPath.row != 0; }
     void commitEditingStyle(KTTableView *table, KTTableViewCellEditingStyle style, const KTIndexPath &indexPath) override
     {
@@ -80,7 +82,7 @@ public:
     QList<QPointF> proposedTargets;
     std::optional<QPointF> replacementTarget;
     std::optional<QPointF> stopAndScrollTo;
-    qreal headerHeight = 24;
+    qreal labelHeight = 24; // of section headers and footers
     int dragsBegun = 0;
     int decelerationsEnded = 0;
     int scrollingAnimationsEnded = 0;
@@ -90,11 +92,11 @@ public:
 class ListScene
 {
 public:
-    explicit ListScene(const QString &scene, QList<QStringList> sections, qreal headerHeight = 24)
+    explicit ListScene(const QString &scene, QList<QStringList> sections, qreal labelHeight = 24)
         : capture(QUrl(KTStoryboard::sceneUrl(scene)), SceneCapture::phoneSize)
     {
         rows.sections = std::move(sections);
-        rows.headerHeight = headerHeight;
+        rows.labelHeight = labelHeight;
         if (!capture.root())
             return;
         table = capture.root()->findChild<KTTableView *>(QStringLiteral("table"));

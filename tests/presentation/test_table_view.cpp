@@ -125,14 +125,20 @@ TEST_F(SectionedList, ReloadingASectionLeavesTheOtherSectionsCellsAlone)
     expectCellsShowTheirRows(scene);
 }
 
-TEST_F(SectionedList, SectionHeadersTakeTheirTitlesFromTheDataSource)
+TEST_F(SectionedList, SectionHeadersAndFootersFrameTheirRows)
 {
     for (int section = 0; section < 3; ++section) {
         QQuickItem *header = findItem(scene.capture.root(), QStringLiteral("header%1").arg(section));
-        ASSERT_TRUE(header) << section;
+        QQuickItem *footer = findItem(scene.capture.root(), QStringLiteral("footer%1").arg(section));
+        ASSERT_TRUE(header && footer) << section;
         EXPECT_EQ(text(header->property("text").toString()), text(QStringLiteral("Section %1").arg(section)));
+        EXPECT_EQ(text(footer->property("text").toString()), text(QStringLiteral("End of %1").arg(section)));
         EXPECT_EQ(header->height(), 24);
-        EXPECT_LT(header->mapToScene({}).y(), scene.centreOf({section, 0}).y()) << "the header is above its rows";
+        EXPECT_EQ(footer->height(), 24);
+        const qreal firstRowTop = scene.table->cellForRowAtIndexPath({section, 0})->mapToScene({}).y();
+        const KTTableViewCell *lastRow = scene.table->cellForRowAtIndexPath({section, 2});
+        EXPECT_EQ(header->mapToScene({}).y() + 24, firstRowTop) << "the header is right above its rows";
+        EXPECT_EQ(lastRow->mapToScene({}).y() + lastRow->height(), footer->mapToScene({}).y()) << "the footer right below";
     }
 }
 
@@ -179,8 +185,7 @@ TEST_F(SectionedList, ATapBesideAnOpenDeleteAreaClosesIt)
 } // namespace
 
 namespace {
-// One section of 200 rows of 44 points under a header of 40 (and a section header of no
-// height): the content is 8840 points high, so in a view 568 high the offset runs from 0 to 8272.
+// One section of 200 rows of 44 points under a header of 40 (and section labels of no height): the content is 8840 points high, so in a view 568 high the offset runs from 0 to 8272.
 constexpr qreal kLastOffset = 40 + 200 * 44 - 568;
 
 class Scrolling : public ::testing::Test

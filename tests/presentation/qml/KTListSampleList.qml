@@ -1,8 +1,8 @@
 import QtQuick
 import Savorlane
 
-// A sectioned list with a header above the rows (so the content starts above zero) and cells
-// that can be swiped open onto a delete area.
+// A sectioned list with a header above the rows (so the content starts above zero), section
+// headers and footers, and cells that can be swiped open onto a delete area.
 Item {
     ListView {
         id: list
@@ -17,13 +17,34 @@ Item {
             color: "#dde7f3"
         }
         section.property: "sectionKey"
-        section.delegate: Text {
+        // A section's label holds the footer of the section before it, then its own header.
+        section.delegate: Column {
+            id: label
             required property string section
-            objectName: "header" + section
+            readonly property int number: Number(section)
             width: ListView.view.width
-            height: table.heightForHeaderInSection(Number(section))
-            text: table.titleForHeaderInSection(Number(section))
-            font.pixelSize: 14
+            Text {
+                objectName: "footer" + (label.number - 1)
+                width: parent.width
+                height: label.number > 0 ? table.heightForFooterInSection(label.number - 1) : 0
+                text: label.number > 0 ? table.titleForFooterInSection(label.number - 1) : ""
+                font.pixelSize: 12
+            }
+            Text {
+                objectName: "header" + label.section
+                width: parent.width
+                height: table.heightForHeaderInSection(label.number)
+                text: table.titleForHeaderInSection(label.number)
+                font.pixelSize: 14
+            }
+        }
+        footer: Text {
+            readonly property int last: table.sectionCount - 1
+            objectName: "footer" + last
+            width: ListView.view.width
+            height: last >= 0 ? table.heightForFooterInSection(last) : 0
+            text: last >= 0 ? table.titleForFooterInSection(last) : ""
+            font.pixelSize: 12
         }
         delegate: KTTableViewCell {
             id: cell
