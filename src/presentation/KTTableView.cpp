@@ -358,20 +358,22 @@ QPointF KTTableView::restingOffsetAfterFlick(QPointF viewVelocity) const
 
 void KTTableView::dragDidEnd(QPointF viewVelocity)
 {
-    const QPointF natural = restingOffsetAfterFlick(viewVelocity);
-    QPointF target = natural;
+    const QPointF released = contentOffset();
+    QPointF target = restingOffsetAfterFlick(viewVelocity);
     if (listener)
         listener->scrollViewWillEndDragging(this, viewVelocity / 1000.0, &target);
     // The view starts its own flick once this drag has ended; the move to the target replaces
     // it right after, so the list always stops where the delegate was told or chose.
     settling = true;
-    const QPointF released = contentOffset();
     QMetaObject::invokeMethod(
         this, [this, target, released, viewVelocity] { settle(target, released, viewVelocity); }, Qt::QueuedConnection);
 }
 
 void KTTableView::settle(QPointF target, QPointF released, QPointF viewVelocity)
 {
+    // A new drag that began in between has the list now.
+    if (!settling)
+        return;
     if (listView)
         QMetaObject::invokeMethod(listView, "cancelFlick");
     settling = false;
