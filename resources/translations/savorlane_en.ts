@@ -64,4 +64,36 @@
         <translation>Account</translation>
     </message>
 </context>
+<context>
+    <name>KTGallerySegueChild</name>
+    <message>
+        <source>GALLERY_SEGUES_CHILD</source>
+        <translation>Embedded child screen</translation>
+    </message>
+</context>
+<context>
+    <name>KTGallerySegueDetail</name>
+    <message>
+        <source>GALLERY_SEGUES_DETAIL</source>
+        <translation>Pushed by a segue</translation>
+    </message>
+</context>
+<context>
+    <name>KTGallerySegueHome</name>
+    <message>
+        <source>GALLERY_SEGUES_PUSH</source>
+        <translation>Push a screen</translation>
+    </message>
+</context>
+<context>
+    <name>KTGallerySegues</name>
+    <message>
+        <source>GALLERY_SEGUES_TITLE</source>
+        <translation>Segues</translation>
+    </message>
+    <message>
+        <source>GALLERY_SEGUES_BACK</source>
+        <translation>Back</translation>
+    </message>
+</context>
 </TS>

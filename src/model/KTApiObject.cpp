@@ -20,14 +20,15 @@ void KTApiObject::fromDictionary(const QVariantMap &dictionary)
 {
     KTManagedObject::fromDictionary(dictionary);
     if (dictionary.contains(QStringLiteral("uuid")))
-        _set(QStringLiteral("uuid"), _processValue(dictionary.value(QStringLiteral("uuid"))));
+        set(Attribute::uuid, _processValue(dictionary.value(QStringLiteral("uuid"))));
     // Server dates travel as {"__type__": "date", "data": text}; any other form clears them.
-    for (const QString &key : {QStringLiteral("created"), QStringLiteral("updated")}) {
+    for (const auto *attribute : {&Attribute::created, &Attribute::updated}) {
+        const QString key = attribute->name();
         if (!dictionary.contains(key))
             continue;
         const QVariantMap typed = dictionary.value(key).toMap();
         const bool isDate = typed.value(QStringLiteral("__type__")).toString() == QLatin1String("date");
-        _set(key, isDate ? typed.value(QStringLiteral("data")) : QVariant());
+        set(*attribute, isDate ? typed.value(QStringLiteral("data")) : QVariant());
     }
 }
 

@@ -10,9 +10,15 @@ public:
     static constexpr char className[] = "KTApiObject";
     enum class IndexFieldType { Tokenized, Untokenized };
 
-    std::optional<QString> uuid() const { return _get_string(QStringLiteral("uuid")); }
-    std::optional<QDateTime> created() const { return _get_date(QStringLiteral("created")); }
-    std::optional<QDateTime> updated() const { return _get_date(QStringLiteral("updated")); }
+    struct Attribute {
+        static inline constinit KTAttribute<QString> uuid{"uuid", kIndexedAttribute};
+        static inline constinit KTAttribute<QDateTime> created{"created"};
+        static inline constinit KTAttribute<QDateTime> updated{"updated"};
+    };
+
+    std::optional<QString> uuid() const { return get(Attribute::uuid); }
+    std::optional<QDateTime> created() const { return get(Attribute::created); }
+    std::optional<QDateTime> updated() const { return get(Attribute::updated); }
 
     // Equal when both have the same uuid; a record without one equals nothing.
     bool isEqualToObject(const KTApiObject *other) const;
@@ -43,7 +49,7 @@ public:
             return found;
         auto created = KTEntity<Self, Base>::createInContext(context);
         if (uuid)
-            created->_set(QStringLiteral("uuid"), *uuid);
+            created->set(KTApiObject::Attribute::uuid, *uuid);
         return created;
     }
     static std::shared_ptr<Self> byUuid(const std::optional<QString> &uuid, bool autoCreate = false)

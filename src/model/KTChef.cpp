@@ -23,7 +23,7 @@ void KTChef::fromDictionary(const QVariantMap &dictionary)
 {
     KTApiObject::fromDictionary(dictionary);
     if (dictionary.contains(QStringLiteral("name")))
-        _set(QStringLiteral("name"), dictionary.value(QStringLiteral("name")));
+        set(Attribute::name, dictionary.value(QStringLiteral("name")));
     if (dictionary.contains(QStringLiteral("description")))
-        _set(QStringLiteral("desc"), dictionary.value(QStringLiteral("description")));
+        set(Attribute::desc, dictionary.value(QStringLiteral("description")));
 }

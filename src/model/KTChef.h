@@ -10,8 +10,13 @@ class KTChef : public KTApiEntity<KTChef, KTApiObject>
 public:
     static constexpr char className[] = "KTChef";
 
-    std::optional<QString> name() const { return _get_string(QStringLiteral("name")); }
-    std::optional<QString> desc() const { return _get_string(QStringLiteral("desc")); }
+    struct Attribute : KTApiObject::Attribute {
+        static inline constinit KTAttribute<QString> name{"name"};
+        static inline constinit KTAttribute<QString> desc{"desc"};
+    };
+
+    std::optional<QString> name() const { return get(Attribute::name); }
+    std::optional<QString> desc() const { return get(Attribute::desc); }
     QList<std::shared_ptr<KTRecipe>> recipes() const;
 
     QVariantMap toDictionary() const override;

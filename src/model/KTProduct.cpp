@@ -48,9 +48,9 @@ void KTProduct::fromDictionary(const QVariantMap &dictionary)
 {
     KTApiObject::fromDictionary(dictionary);
     if (dictionary.contains(QStringLiteral("name")))
-        _set(QStringLiteral("name"), dictionary.value(QStringLiteral("name")));
+        set(Attribute::name, dictionary.value(QStringLiteral("name")));
     if (dictionary.contains(QStringLiteral("description")))
-        _set(QStringLiteral("desc"), dictionary.value(QStringLiteral("description")));
+        set(Attribute::desc, dictionary.value(QStringLiteral("description")));
     auto &context = *managedObjectContext();
     // A list that is not a list, or entries that are not dictionaries or names, are skipped.
     if (dictionary.contains(QStringLiteral("variants"))) {

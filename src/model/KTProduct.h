@@ -11,8 +11,13 @@ class KTProduct : public KTApiEntity<KTProduct, KTApiObject>
 public:
     static constexpr char className[] = "KTProduct";
 
-    std::optional<QString> name() const { return _get_string(QStringLiteral("name")); }
-    std::optional<QString> desc() const { return _get_string(QStringLiteral("desc")); }
+    struct Attribute : KTApiObject::Attribute {
+        static inline constinit KTAttribute<QString> name{"name", kIndexedAttribute};
+        static inline constinit KTAttribute<QString> desc{"desc"};
+    };
+
+    std::optional<QString> name() const { return get(Attribute::name); }
+    std::optional<QString> desc() const { return get(Attribute::desc); }
     QList<std::shared_ptr<KTProductVariant>> variants() const;
     QList<std::shared_ptr<KTTag>> tags() const;
 

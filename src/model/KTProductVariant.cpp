@@ -13,7 +13,7 @@ QVariantMap KTProductVariant::toDictionary() const
     QVariantMap dictionary = KTApiObject::toDictionary();
     dictionary.insert(QStringLiteral("name"), KTGeneralUtilities::formatValue(name()));
     dictionary.insert(QStringLiteral("desc"), KTGeneralUtilities::formatValue(desc()));
-    dictionary.insert(QStringLiteral("price"), KTGeneralUtilities::formatValue(_get(QStringLiteral("price"))));
+    dictionary.insert(QStringLiteral("price"), KTGeneralUtilities::formatValue(value(Attribute::price)));
     return dictionary;
 }
 

@@ -10,9 +10,15 @@ class KTProductVariant : public KTApiEntity<KTProductVariant, KTApiObject>
 public:
     static constexpr char className[] = "KTProductVariant";
 
-    std::optional<QString> name() const { return _get_string(QStringLiteral("name")); }
-    std::optional<QString> desc() const { return _get_string(QStringLiteral("desc")); }
-    int price() const { return _get_int(QStringLiteral("price")); }
+    struct Attribute : KTApiObject::Attribute {
+        static inline constinit KTAttribute<QString> name{"name"};
+        static inline constinit KTAttribute<QString> desc{"desc"};
+        static inline constinit KTAttribute<int> price{"price"};
+    };
+
+    std::optional<QString> name() const { return get(Attribute::name); }
+    std::optional<QString> desc() const { return get(Attribute::desc); }
+    int price() const { return get(Attribute::price); }
     std::shared_ptr<KTProduct> product() const;
 
     QVariantMap toDictionary() const override;

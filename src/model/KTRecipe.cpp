@@ -100,7 +100,7 @@ QUrl KTRecipe::thumbnailUrl() const
 
 std::optional<QString> KTRecipe::hypeFile() const
 {
-    if (const auto stored = _get_string(QStringLiteral("hypeFile")))
+    if (const auto stored = get(Attribute::hypeFile))
         return stored;
     const auto folder = dir();
     if (!folder)
@@ -167,8 +167,8 @@ void KTRecipe::resolveDeferred()
         return folder && KTFileManager::pathExists(*folder + QLatin1Char('/') + file) ? QVariant(*folder + QLatin1Char('/') + file)
                                                                                        : QVariant();
     };
-    _set(QStringLiteral("imageFile"), present(QStringLiteral("beauty.jpg")));
-    _set(QStringLiteral("loopFile"), present(QStringLiteral("loop.mov")));
+    set(Attribute::imageFile, present(QStringLiteral("beauty.jpg")));
+    set(Attribute::loopFile, present(QStringLiteral("loop.mov")));
 }
 
 const QHash<QString, QString> &KTRecipe::_keys()
@@ -229,7 +229,7 @@ void KTRecipe::fromDictionary(const QVariantMap &dictionary)
             _set(it.value(), value);
     }
     if (steps().isEmpty())
-        _set_bool(QStringLiteral("isPromo"), true);
+        set(Attribute::isPromo, true);
 }
 
 QVariantMap KTRecipe::indexFields() const
@@ -306,7 +306,7 @@ bool KTRecipe::importZipFromPath(const QString &path)
     const auto folder = filesPath();
     if (!folder || !KTFileManager::unzipPath(path, *folder))
         return false;
-    _set(QStringLiteral("downloaded"), QDateTime::currentDateTimeUtc());
+    set(Attribute::downloaded, QDateTime::currentDateTimeUtc());
     save();
     return true;
 }
@@ -323,7 +323,7 @@ bool KTRecipe::removeFiles()
     // A folder that is already gone counts as removed, so the class does not stay "downloaded" forever.
     const auto folder = filesPath();
     if (folder && (KTFileManager::removeItemAtPath(*folder) || !KTFileManager::pathExists(*folder))) {
-        _set(QStringLiteral("downloaded"), QVariant());
+        set(Attribute::downloaded, QVariant());
         save();
         // A removed class can be downloaded again.
         pendingClass.reset();

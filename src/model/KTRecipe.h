@@ -17,18 +17,34 @@ class KTRecipe : public KTApiEntity<KTRecipe, KTProduct>, public KTQueObjectDele
 public:
     static constexpr char className[] = "KTRecipe";
 
-    std::optional<QString> hrid() const { return _get_string(QStringLiteral("hrid")); }
-    int status() const { return _get_int(QStringLiteral("status")); }
-    bool isPromo() const { return _get_bool(QStringLiteral("isPromo")); }
-    bool inStock() const { return _get_bool(QStringLiteral("inStock")); }
-    std::optional<QString> ingredientsText() const { return _get_string(QStringLiteral("ingredientsText")); }
-    int prepTime() const { return _get_int(QStringLiteral("prepTime")); }
-    int totalTime() const { return _get_int(QStringLiteral("totalTime")); }
-    int servingSize() const { return _get_int(QStringLiteral("servingSize")); }
-    std::optional<QString> url() const { return _get_string(QStringLiteral("url")); }
-    std::optional<QString> imageFile() const { return _get_string(QStringLiteral("imageFile")); }
-    std::optional<QString> loopFile() const { return _get_string(QStringLiteral("loopFile")); }
-    std::optional<QDateTime> downloaded() const { return _get_date(QStringLiteral("downloaded")); }
+    struct Attribute : KTProduct::Attribute {
+        static inline constinit KTAttribute<QString> hrid{"hrid", kIndexedAttribute};
+        static inline constinit KTAttribute<int> status{"status"};
+        static inline constinit KTAttribute<bool> isPromo{"isPromo"};
+        static inline constinit KTAttribute<bool> inStock{"inStock"};
+        static inline constinit KTAttribute<QString> ingredientsText{"ingredientsText"};
+        static inline constinit KTAttribute<int> prepTime{"prepTime"};
+        static inline constinit KTAttribute<int> totalTime{"totalTime"};
+        static inline constinit KTAttribute<int> servingSize{"servingSize"};
+        static inline constinit KTAttribute<QString> url{"url"};
+        static inline constinit KTAttribute<QString> hypeFile{"hypeFile"};
+        static inline constinit KTAttribute<QString> imageFile{"imageFile"};
+        static inline constinit KTAttribute<QString> loopFile{"loopFile"};
+        static inline constinit KTAttribute<QDateTime> downloaded{"downloaded"};
+    };
+
+    std::optional<QString> hrid() const { return get(Attribute::hrid); }
+    int status() const { return get(Attribute::status); }
+    bool isPromo() const { return get(Attribute::isPromo); }
+    bool inStock() const { return get(Attribute::inStock); }
+    std::optional<QString> ingredientsText() const { return get(Attribute::ingredientsText); }
+    int prepTime() const { return get(Attribute::prepTime); }
+    int totalTime() const { return get(Attribute::totalTime); }
+    int servingSize() const { return get(Attribute::servingSize); }
+    std::optional<QString> url() const { return get(Attribute::url); }
+    std::optional<QString> imageFile() const { return get(Attribute::imageFile); }
+    std::optional<QString> loopFile() const { return get(Attribute::loopFile); }
+    std::optional<QDateTime> downloaded() const { return get(Attribute::downloaded); }
     std::shared_ptr<KTChef> chef() const;
     QList<std::shared_ptr<KTRecipeStep>> steps() const;
     QList<std::shared_ptr<KTPantry>> pantry() const;

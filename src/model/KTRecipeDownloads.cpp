@@ -164,7 +164,7 @@ void KTRecipe::assetArrived(KTAssetRequest &item, const QString &filePath)
     } else if (folder && KTFileManager::ensureDirPath(*folder)) {
         const QString target = *folder + (image ? QStringLiteral("/beauty.jpg") : QStringLiteral("/loop.mov"));
         if (KTFileManager::copy(filePath, target)) {
-            _set(image ? QStringLiteral("imageFile") : QStringLiteral("loopFile"), target);
+            set(image ? Attribute::imageFile : Attribute::loopFile, target);
             save();
             KTNotificationCenter::defaultCenter().post(image ? QStringLiteral("onRecipeImageDownload")
                                                              : QStringLiteral("onRecipeLoopDownload"),

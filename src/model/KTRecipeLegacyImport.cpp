@@ -150,17 +150,17 @@ void copyStepFiles(const QVariantList &steps, const QString &legacy, const QStri
 void fill(KTRecipe &recipe, const QVariantMap &description, const std::optional<QString> &hype,
           const std::optional<QString> &still)
 {
-    recipe._set(QStringLiteral("hypeFile"), hype ? QVariant(*hype) : QVariant());
+    recipe.set(KTRecipe::Attribute::hypeFile, hype ? QVariant(*hype) : QVariant());
     if (still)
-        recipe._set(QStringLiteral("imageFile"), *still);
-    recipe._set(QStringLiteral("ingredientsText"), description.value(QStringLiteral("ingredients")));
-    recipe._set(QStringLiteral("name"), description.value(QStringLiteral("recipeName")));
-    recipe._set_int(QStringLiteral("prepTime"), minutes(description, "prepTime"));
-    recipe._set_int(QStringLiteral("servingSize"), servings(description));
-    recipe._set_int(QStringLiteral("status"), 1);
-    recipe._set_bool(QStringLiteral("isPromo"), false);
-    recipe._set_int(QStringLiteral("totalTime"), minutes(description, "totalTime"));
-    recipe._set(QStringLiteral("downloaded"), QDateTime::currentDateTimeUtc());
+        recipe.set(KTRecipe::Attribute::imageFile, *still);
+    recipe.set(KTRecipe::Attribute::ingredientsText, description.value(QStringLiteral("ingredients")));
+    recipe.set(KTRecipe::Attribute::name, description.value(QStringLiteral("recipeName")));
+    recipe.set(KTRecipe::Attribute::prepTime, minutes(description, "prepTime"));
+    recipe.set(KTRecipe::Attribute::servingSize, servings(description));
+    recipe.set(KTRecipe::Attribute::status, 1);
+    recipe.set(KTRecipe::Attribute::isPromo, false);
+    recipe.set(KTRecipe::Attribute::totalTime, minutes(description, "totalTime"));
+    recipe.set(KTRecipe::Attribute::downloaded, QDateTime::currentDateTimeUtc());
 }
 
 void addSteps(const std::shared_ptr<KTRecipe> &recipe, const QVariantList &steps)
@@ -191,7 +191,7 @@ std::shared_ptr<KTRecipe> KTRecipe::createFromLegacy(const QString &folderName)
         // The folder follows from the hrid through a record. This one is only asked and dropped:
         // the real one is made and saved in a single block below, so no other save stores it half-filled.
         const auto probe = create();
-        probe->_set(QStringLiteral("hrid"), hrid);
+        probe->set(KTRecipe::Attribute::hrid, hrid);
         files = probe->filesPath();
         probe->managedObjectContext()->deleteObject(probe);
     });
@@ -220,7 +220,7 @@ std::shared_ptr<KTRecipe> KTRecipe::createFromLegacy(const QString &folderName)
         if ((recipe = byId(hrid)))
             return;
         recipe = create();
-        recipe->_set(QStringLiteral("hrid"), hrid);
+        recipe->set(KTRecipe::Attribute::hrid, hrid);
         fill(*recipe, description, hype, still);
         addSteps(recipe, steps);
         if (!recipe->save())

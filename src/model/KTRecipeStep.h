@@ -13,8 +13,13 @@ class KTRecipeStep : public KTEntity<KTRecipeStep, KTManagedObject>
 public:
     static constexpr char className[] = "KTRecipeStep";
 
-    int index() const { return _get_int(QStringLiteral("index")); }
-    std::optional<QString> desc() const { return _get_string(QStringLiteral("desc")); }
+    struct Attribute {
+        static inline constinit KTAttribute<int> index{"index"};
+        static inline constinit KTAttribute<QString> desc{"desc"};
+    };
+
+    int index() const { return get(Attribute::index); }
+    std::optional<QString> desc() const { return get(Attribute::desc); }
     std::shared_ptr<KTRecipe> recipe() const;
 
     // Relative to the recipe's folder: "steps/07_video.m4v" and so on.

@@ -16,7 +16,7 @@ std::shared_ptr<KTTag> KTTag::byName(const QString &name, bool autoCreate, KTMan
     if (found || !autoCreate)
         return found;
     auto tag = createInContext(context);
-    tag->_set(QStringLiteral("name"), name);
+    tag->set(Attribute::name, name);
     return tag;
 }
 

@@ -11,7 +11,11 @@ class KTTag : public KTEntity<KTTag, KTManagedObject>
 public:
     static constexpr char className[] = "KTTag";
 
-    std::optional<QString> name() const { return _get_string(QStringLiteral("name")); }
+    struct Attribute {
+        static inline constinit KTAttribute<QString> name{"name", kIndexedAttribute};
+    };
+
+    std::optional<QString> name() const { return get(Attribute::name); }
     QList<std::shared_ptr<KTProduct>> products() const;
 
     // The first tag of that name, created when there is none and `autoCreate` is set.

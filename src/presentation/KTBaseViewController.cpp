@@ -1,11 +1,17 @@
 #include "KTBaseViewController.h"
 
+#include "KTContainerView.h"
 #include "KTMainNavController.h"
+#include "KTSegue.h"
+#include "KTStoryboard.h"
+#include "KTStoryboardSegue.h"
 #include "utilities/KTGeneralUtilities.h"
 #include "platform/KTIdiom.h"
 #include "platform/KTKeyboard.h"
+#include "platform/KTLogging.h"
 #include "platform/KTNotificationCenter.h"
 
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 namespace {
@@ -27,7 +33,9 @@ KTBaseViewController::~KTBaseViewController()
 
 KTMainNavController *KTBaseViewController::navigationController() const
 {
-    return qobject_cast<KTMainNavController *>(parentItem());
+    if (auto *navigation = qobject_cast<KTMainNavController *>(parentItem()))
+        return navigation;
+    return parentScreen ? parentScreen->navigationController() : nullptr;
 }
 
 void KTBaseViewController::componentComplete()
@@ -41,7 +49,108 @@ void KTBaseViewController::loadViewIfNeeded()
     if (loaded)
         return;
     loaded = true;
+    performEmbedSegues();
     viewDidLoad();
+}
+
+void KTBaseViewController::beginAppearanceTransition(bool isAppearing, bool animated)
+{
+    const auto going = isAppearing ? Appearance::Appearing : Appearance::Disappearing;
+    const auto there = isAppearing ? Appearance::Appeared : Appearance::Disappeared;
+    told = true;
+    if (appearance == going || appearance == there)
+        return;
+    appearance = going;
+    appearanceAnimated = animated;
+    if (isAppearing)
+        viewWillAppear(animated);
+    else
+        viewWillDisappear(animated);
+    for (auto *child : appearanceChildren())
+        child->beginAppearanceTransition(isAppearing, animated);
+}
+
+void KTBaseViewController::endAppearanceTransition(bool isAppearing)
+{
+    // A transition that was turned round before it ended (a pop during a push) ends the other way.
+    if (appearance != (isAppearing ? Appearance::Appearing : Appearance::Disappearing))
+        return;
+    appearance = isAppearing ? Appearance::Appeared : Appearance::Disappeared;
+    if (isAppearing)
+        viewDidAppear(appearanceAnimated);
+    else
+        viewDidDisappear(appearanceAnimated);
+    for (auto *child : appearanceChildren())
+        child->endAppearanceTransition(isAppearing);
+}
+
+QList<KTBaseViewController *> KTBaseViewController::appearanceChildren()
+{
+    return childViewControllers();
+}
+
+bool KTBaseViewController::performSegueWithIdentifier(const QString &identifier, QObject *sender)
+{
+    for (auto *declared : findChildren<KTSegue *>()) {
+        if (declared->identifier() != identifier || KTSegue::owningScreen(declared) != this)
+            continue;
+        if (declared->kind() == KTSegue::Embed) {
+            qCWarning(lcScreens).noquote() << "segue" << identifier << "embeds: it runs only when" << objectName() << "loads";
+            return false;
+        }
+        KTStoryboardSegue segue(identifier, declared->kind(), this, nullptr);
+        auto *item = qobject_cast<QQuickItem *>(sender);
+        segue.setAnchor(item ? item : this);
+        return runSegue(segue, declared->destination(), sender);
+    }
+    qCWarning(lcScreens).noquote() << objectName() << "has no segue" << identifier;
+    return false;
+}
+
+bool KTBaseViewController::triggerSegueWithIdentifier(const QString &identifier, QObject *sender)
+{
+    return shouldPerformSegueWithIdentifier(identifier, sender) && performSegueWithIdentifier(identifier, sender);
+}
+
+bool KTBaseViewController::shouldPerformSegueWithIdentifier(const QString &, QObject *)
+{
+    return true;
+}
+
+void KTBaseViewController::prepareForSegue(KTStoryboardSegue &, QObject *)
+{
+}
+
+void KTBaseViewController::performEmbedSegues()
+{
+    for (auto *container : findChildren<KTContainerView *>()) {
+        if (container->segue().isEmpty() || KTSegue::owningScreen(container) != this)
+            continue;
+        if (!shouldPerformSegueWithIdentifier(container->segue(), container))
+            continue;
+        KTStoryboardSegue segue(container->segue(), KTSegue::Embed, this, nullptr);
+        segue.setContainer(container);
+        runSegue(segue, container->destination(), container);
+    }
+}
+
+bool KTBaseViewController::runSegue(KTStoryboardSegue &segue, const QString &destination, QObject *sender)
+{
+    auto *engine = qmlEngine(this);
+    auto *screen = engine ? KTStoryboard::instantiate(*engine, destination) : nullptr;
+    if (!screen)
+        return false;
+    segue.setDestination(screen);
+    if (const QString why = segue.refusal(); !why.isNull()) {
+        qCWarning(lcScreens).noquote() << "segue" << segue.identifier() << "of" << objectName() << "cannot run:" << why;
+        delete screen;
+        return false;
+    }
+    prepareForSegue(segue, sender);
+    if (segue.perform())
+        return true;
+    delete segue.destinationViewController();
+    return false;
 }
 
 void KTBaseViewController::viewDidLoad()
@@ -158,10 +267,10 @@ void KTBaseViewController::containerAddChildViewController(KTBaseViewController 
     child->setParent(this);
     const bool appears = isOnScreen();
     if (appears)
-        child->viewWillAppear(false);
+        child->beginAppearanceTransition(true, false);
     KTView(parentView).addSubview(child->view());
     if (appears)
-        child->viewDidAppear(false);
+        child->endAppearanceTransition(true);
     child->didMoveToParentViewController(this);
 }
 
@@ -177,10 +286,10 @@ void KTBaseViewController::containerRemoveChildViewController(KTBaseViewControll
     child->willMoveToParentViewController(nullptr);
     const bool disappears = child->isOnScreen();
     if (disappears)
-        child->viewWillDisappear(false);
+        child->beginAppearanceTransition(false, false);
     child->view().removeFromSuperview();
     if (disappears)
-        child->viewDidDisappear(false);
+        child->endAppearanceTransition(false);
     children.removeAll(child);
     child->parentScreen = nullptr;
     child->didMoveToParentViewController(nullptr);

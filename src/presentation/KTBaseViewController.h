@@ -9,11 +9,13 @@
 #include <QtQml/qqmlregistration.h>
 
 class KTMainNavController;
+class KTStoryboardSegue;
 struct KTNotification;
 
 // The base of every screen controller: the root item of its scene, and so its own view. It is
-// told of its lifecycle by whoever shows it (the navigation stack or a container screen), answers
-// the rotation and status-bar questions by device idiom, and can shrink itself while the keyboard
+// told of its lifecycle by whoever shows it (the navigation stack or a container screen) and
+// passes that on to its child screens, performs the segues its scene declares, answers the
+// rotation and status-bar questions by device idiom, and can shrink itself while the keyboard
 // is up.
 class KTBaseViewController : public QQuickItem
 {
@@ -24,12 +26,13 @@ public:
     explicit KTBaseViewController(QQuickItem *parent = nullptr);
     ~KTBaseViewController() override;
 
-    // The navigation stack holding this screen, or null before it is pushed.
+    // The navigation stack holding this screen, or the one holding its container screen; null
+    // before either is pushed.
     KTMainNavController *navigationController() const;
     KTView view() { return KTView(this); }
 
-    // Runs viewDidLoad once: scenes do it when they complete, screens made in code on their
-    // first push or embedding.
+    // Runs viewDidLoad once, after the scene's embed segues: scenes do it when they complete,
+    // screens made in code on their first push or embedding.
     void loadViewIfNeeded();
     bool isViewLoaded() const { return loaded; }
 
@@ -41,6 +44,24 @@ public:
     virtual void viewWillLayoutSubviews();
     virtual void viewDidLayoutSubviews();
     virtual void willRotateToInterfaceOrientation(KTInterfaceOrientation orientation, double duration);
+
+    // Tells the screen, then its child screens, that it is about to appear or disappear, and
+    // then that it did. A screen already on its way there is not told twice.
+    void beginAppearanceTransition(bool isAppearing, bool animated);
+    void endAppearanceTransition(bool isAppearing);
+    // On its way to the screen or on it, as far as its stack or container told it.
+    bool isAppearingOrAppeared() const { return appearance == Appearance::Appearing || appearance == Appearance::Appeared; }
+    // Whether a stack or container ever told it; a scene shown on its own never is.
+    bool wasToldOfAppearance() const { return told; }
+
+    // Builds the destination of the segue the scene declares under `identifier`, lets
+    // prepareForSegue see it and shows it, without asking shouldPerformSegueWithIdentifier: the
+    // caller has decided. False when there is no such segue or it cannot run.
+    Q_INVOKABLE bool performSegueWithIdentifier(const QString &identifier, QObject *sender = nullptr);
+    // What a control wired to a segue does: shouldPerformSegueWithIdentifier decides first.
+    Q_INVOKABLE bool triggerSegueWithIdentifier(const QString &identifier, QObject *sender = nullptr);
+    virtual bool shouldPerformSegueWithIdentifier(const QString &identifier, QObject *sender);
+    virtual void prepareForSegue(KTStoryboardSegue &segue, QObject *sender);
 
     virtual bool shouldAutorotate() const;
     virtual bool shouldAutorotateToInterfaceOrientation(KTInterfaceOrientation orientation) const;
@@ -69,14 +90,24 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void updatePolish() override;
 
+    // The screens this one passes its appearance on to: its children.
+    virtual QList<KTBaseViewController *> appearanceChildren();
+
     virtual void _onKeyboardWillShow(const KTNotification &notification);
     virtual void _onKeyboardWillHide(const KTNotification &notification);
     void setRememberedFrame(const QRectF &frame) { frameWhenShown = frame; }
 
 private:
+    enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+
     bool isOnScreen() const;
+    void performEmbedSegues();
+    bool runSegue(KTStoryboardSegue &segue, const QString &destination, QObject *sender);
 
     bool loaded = false;
+    Appearance appearance = Appearance::Disappeared;
+    bool appearanceAnimated = false;
+    bool told = false;
     bool resizesForKeyboard = false;
     QRectF frameWhenShown;
     QPointer<KTBaseViewController> parentScreen;

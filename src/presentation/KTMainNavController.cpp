@@ -1,6 +1,6 @@
 #include "KTMainNavController.h"
 
-#include "KTBaseViewController.h"
+#include "KTNavigationControllerDelegate.h"
 #include "KTStoryboard.h"
 
 #include <QPropertyAnimation>
@@ -10,7 +10,7 @@
 #include <utility>
 
 KTMainNavController::KTMainNavController(QQuickItem *parent)
-    : QQuickItem(parent)
+    : KTBaseViewController(parent)
 {
     setClip(true);
 }
@@ -53,7 +53,7 @@ KTBaseViewController *KTMainNavController::topViewController() const
 
 void KTMainNavController::componentComplete()
 {
-    QQuickItem::componentComplete();
+    KTBaseViewController::componentComplete();
     if (firstScreen.isEmpty())
         return;
     pendingInitial = firstScreen;
@@ -62,32 +62,32 @@ void KTMainNavController::componentComplete()
 
 void KTMainNavController::updatePolish()
 {
-    QQuickItem::updatePolish();
+    KTBaseViewController::updatePolish();
     if (!initialAfterFrame)
-        buildInitialScreen();
+        buildInitialScreen(true);
 }
 
-void KTMainNavController::buildInitialScreen()
+void KTMainNavController::buildInitialScreen(bool tell)
 {
     if (pendingInitial.isEmpty())
         return;
     const QString identifier = std::exchange(pendingInitial, QString());
-    const bool covered = !builtScreens().isEmpty();
-    if (!covered) {
-        pushScreen(identifier, false);
-        return;
-    }
     auto *engine = qmlEngine(this);
     auto *screen = engine ? KTStoryboard::instantiate(*engine, identifier) : nullptr;
     if (!screen)
         return;
+    const auto covering = builtScreens();
+    if (covering.isEmpty()) {
+        place(screen, false, tell);
+        return;
+    }
     // It was never shown: it only goes under the screens pushed over it, as if covered by them.
     screen->loadViewIfNeeded();
     screen->setParent(this);
     screen->setParentItem(this);
     screen->setSize(size());
     screen->setVisible(false);
-    screen->stackBefore(builtScreens().constFirst());
+    screen->stackBefore(covering.constFirst());
     stack.prepend(screen);
     emit stackChanged();
 }
@@ -96,14 +96,46 @@ void KTMainNavController::ensureInitialScreen() const
 {
     // Whoever looks at the stack sees it whole.
     if (!pendingInitial.isEmpty())
-        const_cast<KTMainNavController *>(this)->buildInitialScreen();
+        const_cast<KTMainNavController *>(this)->buildInitialScreen(true);
 }
 
 void KTMainNavController::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    KTBaseViewController::geometryChange(newGeometry, oldGeometry);
     for (auto *screen : builtScreens())
         screen->setSize(newGeometry.size());
+}
+
+bool KTMainNavController::tellsScreens() const
+{
+    if (!window())
+        return false;
+    // An embedded stack never told of its appearance is in a scene shown on its own: nothing
+    // else will tell its screens.
+    const bool embedded = parentViewController() || qobject_cast<KTMainNavController *>(parentItem());
+    return !embedded || !wasToldOfAppearance() || isAppearingOrAppeared();
+}
+
+void KTMainNavController::viewWillAppear(bool animated)
+{
+    KTBaseViewController::viewWillAppear(animated);
+    // The first screen comes with the stack's own appearance, which tells it.
+    buildInitialScreen(false);
+    if (auto *top = topViewController())
+        willShow(top, animated);
+}
+
+QList<KTBaseViewController *> KTMainNavController::appearanceChildren()
+{
+    buildInitialScreen(false);
+    auto *top = topViewController();
+    return top ? QList<KTBaseViewController *>{top} : QList<KTBaseViewController *>();
+}
+
+void KTMainNavController::willShow(KTBaseViewController *screen, bool animated)
+{
+    if (auto *listener = dynamic_cast<KTNavigationControllerDelegate *>(delegateObject.data()))
+        listener->willShowViewController(this, screen, animated);
 }
 
 bool KTMainNavController::pushScreen(const QString &identifier, bool animated)
@@ -118,36 +150,54 @@ bool KTMainNavController::pushScreen(const QString &identifier, bool animated)
 
 void KTMainNavController::pushViewController(KTBaseViewController *screen, bool animated)
 {
+    if (!screen)
+        return;
     // An initial screen not yet built has not been on screen: it waits for the first frame
     // with the pushed screen on it, rather than being built only to be covered at once.
     if (!pendingInitial.isEmpty() && !initialAfterFrame) {
         if (auto *shown = window()) {
             initialAfterFrame = true;
-            connect(shown, &QQuickWindow::frameSwapped, this, &KTMainNavController::buildInitialScreen,
+            connect(shown, &QQuickWindow::frameSwapped, this, [this] { buildInitialScreen(true); },
                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
         } else {
-            buildInitialScreen();
+            buildInitialScreen(true);
         }
     }
+    place(screen, animated, true);
+}
+
+void KTMainNavController::place(KTBaseViewController *screen, bool animated, bool tell)
+{
     const auto screens = builtScreens();
     QPointer<KTBaseViewController> covered = screens.isEmpty() ? nullptr : screens.last();
     screen->loadViewIfNeeded();
     screen->setParent(this);
     screen->setParentItem(this);
     screen->setSize(size());
+    screen->setVisible(true);
     stack.append(screen);
     emit stackChanged();
+    if (tell)
+        willShow(screen, animated);
 
-    if (covered)
-        covered->viewWillDisappear(animated);
-    screen->viewWillAppear(animated);
-    const auto appeared = [screen = QPointer(screen), covered, animated] {
-        if (covered) {
+    if (!tell || !tellsScreens()) {
+        screen->setX(0);
+        if (covered)
             covered->setVisible(false);
-            covered->viewDidDisappear(animated);
+        return;
+    }
+    if (covered)
+        covered->beginAppearanceTransition(false, animated);
+    screen->beginAppearanceTransition(true, animated);
+    const auto appeared = [this, screen = QPointer(screen), covered] {
+        if (covered) {
+            // A pop during the slide may have brought it back on top.
+            if (covered != topViewController())
+                covered->setVisible(false);
+            covered->endAppearanceTransition(false);
         }
         if (screen)
-            screen->viewDidAppear(animated);
+            screen->endAppearanceTransition(true);
     };
     if (!animated) {
         screen->setX(0);
@@ -160,26 +210,52 @@ void KTMainNavController::pushViewController(KTBaseViewController *screen, bool 
 void KTMainNavController::popViewController(bool animated)
 {
     ensureInitialScreen();
-    if (stack.size() < 2)
+    popTo(builtScreens().size() - 2, animated);
+}
+
+void KTMainNavController::popToRootViewController(bool animated)
+{
+    popTo(0, animated);
+}
+
+void KTMainNavController::popToViewController(KTBaseViewController *screen, bool animated)
+{
+    const qsizetype index = viewControllers().indexOf(screen);
+    if (index >= 0)
+        popTo(index, animated);
+}
+
+void KTMainNavController::popTo(qsizetype index, bool animated)
+{
+    ensureInitialScreen();
+    stack.removeIf([](const QPointer<KTBaseViewController> &screen) { return screen.isNull(); });
+    if (index < 0 || index >= stack.size() - 1)
         return;
     QPointer<KTBaseViewController> leaving = stack.takeLast();
-    auto *revealed = topViewController();
+    // The screens between were covered all along: they go without hearing of it.
+    for (const auto &covered : stack.mid(index + 1))
+        covered->deleteLater();
+    stack.resize(index + 1);
+    QPointer<KTBaseViewController> revealed = stack.last();
     emit stackChanged();
-    if (leaving)
-        leaving->viewWillDisappear(animated);
-    if (revealed) {
-        revealed->setVisible(true);
-        revealed->viewWillAppear(animated);
+    revealed->setVisible(true);
+    willShow(revealed, animated);
+
+    const bool tell = tellsScreens();
+    if (tell) {
+        leaving->beginAppearanceTransition(false, animated);
+        revealed->beginAppearanceTransition(true, animated);
     }
-    const auto gone = [leaving, revealed = QPointer(revealed), animated] {
+    const auto gone = [leaving, revealed, tell] {
         if (leaving) {
-            leaving->viewDidDisappear(animated);
+            if (tell)
+                leaving->endAppearanceTransition(false);
             leaving->deleteLater();
         }
-        if (revealed)
-            revealed->viewDidAppear(animated);
+        if (revealed && tell)
+            revealed->endAppearanceTransition(true);
     };
-    if (!animated || !leaving) {
+    if (!animated || !tell) {
         gone();
         return;
     }

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "KTBaseViewController.h"
 #include "KTInterfaceOrientation.h"
 #include "app/KTRootNavigation.h"
 
 #include <QPointer>
-#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-class KTBaseViewController;
+#include <functional>
 
-// The root navigation stack: screens are pushed over one another and fill the stack's area;
-// only the top one is visible once a push has finished.
-class KTMainNavController : public QQuickItem, public KTRootNavigation
+// A navigation stack: screens are pushed over one another and fill the stack's area; only the
+// top one is visible once a push has finished. The window's root stack is one; a scene whose root
+// is a stack can be embedded in another screen, which then passes its appearance on to the
+// stack's visible screen.
+class KTMainNavController : public KTBaseViewController, public KTRootNavigation
 {
     Q_OBJECT
     QML_ELEMENT
@@ -35,19 +37,30 @@ public:
     // Builds the screen from its scene and pushes it; false when the scene does not load.
     Q_INVOKABLE bool pushScreen(const QString &identifier, bool animated);
     void popViewController(bool animated);
+    // Pops every screen above the first one.
+    Q_INVOKABLE void popToRootViewController(bool animated);
+    // Pops every screen above `screen`; nothing when it is not on this stack.
+    void popToViewController(KTBaseViewController *screen, bool animated);
     // Pops `screen` when it is the top one; a second dismissal of the same screen (a double
     // tap) must not pop the screen beneath it.
     void dismissViewController(KTBaseViewController *screen, bool animated);
 
+    // Held weakly; when it implements KTNavigationControllerDelegate it hears which screen is
+    // about to show.
+    QObject *delegate() const { return delegateObject; }
+    void setDelegate(QObject *delegate) { delegateObject = delegate; }
+
     // Rotation and the status bar are the visible screen's to decide; with no screen the
     // stack keeps to portrait with the status bar shown.
-    bool shouldAutorotateToInterfaceOrientation(KTInterfaceOrientation orientation) const;
-    bool shouldAutorotate() const;
-    KTInterfaceOrientation preferredInterfaceOrientationForPresentation() const;
-    KTInterfaceOrientationMask supportedInterfaceOrientations() const;
-    bool prefersStatusBarHidden() const;
+    bool shouldAutorotateToInterfaceOrientation(KTInterfaceOrientation orientation) const override;
+    bool shouldAutorotate() const override;
+    KTInterfaceOrientation preferredInterfaceOrientationForPresentation() const override;
+    KTInterfaceOrientationMask supportedInterfaceOrientations() const override;
+    bool prefersStatusBarHidden() const override;
     // The orientation the stack is shown in, from its shape; unknown before it has a size.
     KTInterfaceOrientation interfaceOrientation() const;
+
+    void viewWillAppear(bool animated) override;
 
     void pushMainViewController(bool animated) override;
     KTMainScreen *mainViewController() const override;
@@ -60,14 +73,24 @@ protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void updatePolish() override;
+    // Only the visible screen appears and disappears with an embedded stack.
+    QList<KTBaseViewController *> appearanceChildren() override;
 
 private:
+    // Whether pushes and pops tell the screens: the root stack always does, once in a window;
+    // an embedded one while it is on screen, since its appearance tells the top screen otherwise.
+    bool tellsScreens() const;
+    // Puts the screen on top; unless `tell` is off (the first screen built as part of the
+    // stack's own appearance, which tells it), the delegate and the screens hear of it.
+    void place(KTBaseViewController *screen, bool animated, bool tell);
+    void popTo(qsizetype index, bool animated);
+    void willShow(KTBaseViewController *screen, bool animated);
     void slide(KTBaseViewController *screen, qreal from, qreal to, std::function<void()> finished);
     // The screens on the stack, without building a deferred initial screen.
     QList<KTBaseViewController *> builtScreens() const;
     // Builds the initial screen if it is still waiting: on top when nothing covers it, else at
     // the bottom, hidden. Reading the stack from outside builds it first.
-    void buildInitialScreen();
+    void buildInitialScreen(bool tell);
     void ensureInitialScreen() const;
 
     QString firstScreen;
@@ -76,4 +99,5 @@ private:
     QString pendingInitial;
     bool initialAfterFrame = false;
     QList<QPointer<KTBaseViewController>> stack;
+    QPointer<QObject> delegateObject;
 };

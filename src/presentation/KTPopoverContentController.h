@@ -19,6 +19,13 @@ public:
     // Closes the popover, animated; nothing when the screen is not in one.
     Q_INVOKABLE void hide();
 
+    // The size a popover segue gives the popover; when empty, the size the scene gives itself.
+    QSizeF preferredContentSize() const { return preferredSize; }
+    void setPreferredContentSize(const QSizeF &size) { preferredSize = size; }
+
     QPointer<QQuickItem> delegate;
     QPointer<KTPopoverController> popover;
+
+private:
+    QSizeF preferredSize;
 };

@@ -40,6 +40,17 @@ KTPopoverController *KTPopoverController::present(const QString &identifier, QQu
         delete screen;
         return nullptr;
     }
+    return present(content, anchor, size);
+}
+
+KTPopoverController *KTPopoverController::present(KTPopoverContentController *content, QQuickItem *anchor, const QSizeF &size)
+{
+    if (!content)
+        return nullptr;
+    if (!anchor || !anchor->window()) {
+        delete content;
+        return nullptr;
+    }
     auto *popover = new KTPopoverController(anchor->window()->contentItem());
     content->setParent(popover);
     content->setSize(size);

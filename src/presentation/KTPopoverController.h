@@ -21,6 +21,9 @@ public:
     // Builds the content from the scene named `identifier` and shows it below `anchor`; null
     // when the scene does not load or is no popover content.
     static KTPopoverController *present(const QString &identifier, QQuickItem *anchor, const QSizeF &size);
+    // Shows a content screen built already (by a popover segue); it is deleted when it cannot be
+    // shown.
+    static KTPopoverController *present(KTPopoverContentController *content, QQuickItem *anchor, const QSizeF &size);
     // The popovers on screen, oldest first.
     static QList<KTPopoverController *> openPopovers();
     ~KTPopoverController() override;

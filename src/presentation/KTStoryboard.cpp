@@ -3,6 +3,7 @@
 #include "KTBaseViewController.h"
 #include "platform/KTLogging.h"
 
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QtQml/QQmlExtensionPlugin>
@@ -21,9 +22,22 @@ QString KTStoryboard::kitSceneUrl(const QString &identifier)
     return QStringLiteral("qrc:/qt/qml/Savorlane/Kit/") + identifier + QStringLiteral(".qml");
 }
 
+namespace {
+// The screens' scene of that name, or else the kit's own (the kit's gallery builds its sample
+// screens by name too).
+QUrl sceneOrKitScene(const QString &identifier)
+{
+    const QUrl screens(KTStoryboard::sceneUrl(identifier));
+    const QUrl kit(KTStoryboard::kitSceneUrl(identifier));
+    if (QFile::exists(QLatin1Char(':') + screens.path()) || !QFile::exists(QLatin1Char(':') + kit.path()))
+        return screens;
+    return kit;
+}
+}
+
 KTBaseViewController *KTStoryboard::instantiate(QQmlEngine &engine, const QString &identifier)
 {
-    QQmlComponent component(&engine, QUrl(sceneUrl(identifier)));
+    QQmlComponent component(&engine, sceneOrKitScene(identifier));
     QObject *root = component.create();
     if (!root) {
         qCCritical(lcScreens).noquote() << "scene" << identifier << "failed to load:" << component.errorString();

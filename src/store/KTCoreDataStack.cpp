@@ -3,7 +3,6 @@
 #include "KTManagedObjectContext.h"
 #include "KTPersistentStore.h"
 #include "platform/KTLogging.h"
-#include "platform/KTNotificationCenter.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -14,14 +13,6 @@ struct Stack {
     std::unique_ptr<KTManagedObjectContext> main;
 };
 Stack *stack = nullptr;
-
-QList<KTObjectID> ids(const QVariant &list)
-{
-    QList<KTObjectID> result;
-    for (const QVariant &id : list.toList())
-        result.append(id.value<KTObjectID>());
-    return result;
-}
 
 std::unique_ptr<KTPersistentStore> openOrReplace(const QString &path)
 {
@@ -47,12 +38,10 @@ bool KTCoreDataStack::setup(const QString &storePath)
     stack = new Stack{std::move(store), nullptr};
     stack->main = std::make_unique<KTManagedObjectContext>(*stack->store, KTManagedObjectContext::Concurrency::Main);
     // What other contexts save reaches the default context on the main queue.
-    KTNotificationCenter::defaultCenter().addObserver(stack, KTPersistentStore::didSaveNotification, stack->store.get(),
-                                                      [](const KTNotification &notification) {
-        if (notification.userInfo.value(QStringLiteral("origin")).value<quintptr>() == quintptr(stack->main.get()))
+    stack->store->setSaveListener([main = stack->main.get()](const QList<KTObjectID> &updated,
+                                                             const QList<KTObjectID> &deleted, const void *origin) {
+        if (origin == main)
             return;
-        const auto updated = ids(notification.userInfo.value(QStringLiteral("updated")));
-        const auto deleted = ids(notification.userInfo.value(QStringLiteral("deleted")));
         KTDispatch::mainAsync([updated, deleted] {
             if (stack)
                 stack->main->mergeChanges(updated, deleted);
@@ -65,7 +54,6 @@ void KTCoreDataStack::cleanUp()
 {
     if (!stack)
         return;
-    KTNotificationCenter::defaultCenter().removeObserver(stack);
     delete std::exchange(stack, nullptr);
 }
 

@@ -36,6 +36,31 @@ const KTEntityDescription *KTManagedObjectModel::entity(const QString &name) con
     return found == entities.constEnd() ? nullptr : &found.value();
 }
 
+KTEntityDescription KTManagedObjectModel::describe(const QString &name, const QString &parent,
+                                                   std::initializer_list<const KTAttributeKey *> attributes,
+                                                   std::function<std::shared_ptr<KTManagedObject>()> make)
+{
+    KTEntityDescription description;
+    description.name = name;
+    description.parent = parent;
+    for (const KTAttributeKey *key : attributes)
+        description.attributes.push_back({key->name(), key->type(), key->indexed(), key});
+    description.make = std::move(make);
+    return description;
+}
+
+void KTManagedObjectModel::placeKeys() const
+{
+    for (const auto &entity : entities) {
+        for (size_t i = 0; i < entity.attributes.size(); ++i) {
+            const KTAttributeKey *key = entity.attributes[i].key;
+            int expected = -1;
+            if (!key->position.compare_exchange_strong(expected, int(i), std::memory_order_acq_rel) && expected != int(i))
+                qFatal("attribute %s of %s is at %zu, elsewhere at %d", key->label, qPrintable(entity.name), i, expected);
+        }
+    }
+}
+
 void KTManagedObjectModel::add(KTEntityDescription entity)
 {
     order.append(entity.name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KTAttribute.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -10,13 +12,13 @@
 
 class KTManagedObject;
 
-enum class KTAttributeType { String, Int16, Boolean, Date, Float };
 enum class KTRelationshipKind { ToOne, ToMany, OrderedToMany };
 
 struct KTAttributeDescription {
     QString name;
     KTAttributeType type;
     bool indexed = false;
+    const KTAttributeKey *key = nullptr; // the key code reads it with
 };
 
 // One side of a relationship pair. The pair is stored once, in a link table with the owning
@@ -66,10 +68,15 @@ public:
 
 private:
     KTManagedObjectModel();
+    static KTEntityDescription describe(const QString &name, const QString &parent,
+                                        std::initializer_list<const KTAttributeKey *> attributes,
+                                        std::function<std::shared_ptr<KTManagedObject>()> make);
     void add(KTEntityDescription entity);
     void relate(const QString &owner, const QString &name, KTRelationshipKind kind, const QString &destination,
                 const QString &inverse, KTRelationshipKind inverseKind);
     void inherit();
+    // Gives every key its position; a key placed differently in two entities is a fault of the model.
+    void placeKeys() const;
 
     QHash<QString, KTEntityDescription> entities;
     QStringList order;

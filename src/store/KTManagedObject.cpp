@@ -34,38 +34,27 @@ void KTManagedObject::resolveAll() const
     const_cast<KTManagedObject *>(this)->resolveDeferred();
 }
 
+int KTManagedObject::indexOf(const KTAttributeKey &attribute) const
+{
+    const int index = attribute.index();
+    const bool ours = index >= 0 && size_t(index) < description->attributes.size()
+                      && description->attributes[size_t(index)].key == &attribute;
+    Q_ASSERT_X(ours, "KTManagedObject", "a key of another entity");
+    return ours ? index : -1;
+}
+
+QVariant KTManagedObject::value(const KTAttributeKey &attribute) const
+{
+    const int index = indexOf(attribute);
+    resolve(index);
+    return index < 0 || isNil(values[size_t(index)]) ? QVariant() : values[size_t(index)];
+}
+
 QVariant KTManagedObject::_get(const QString &key) const
 {
     const int index = description->attributeIndex(key);
     resolve(index);
     return index < 0 ? QVariant() : values[size_t(index)];
-}
-
-bool KTManagedObject::_get_bool(const QString &key) const
-{
-    return _get(key).toBool();
-}
-
-int KTManagedObject::_get_int(const QString &key) const
-{
-    return _get(key).toInt();
-}
-
-std::optional<QString> KTManagedObject::_get_string(const QString &key) const
-{
-    const QVariant value = _get(key);
-    return isNil(value) ? std::nullopt : std::optional<QString>(value.toString());
-}
-
-std::optional<QDateTime> KTManagedObject::_get_date(const QString &key) const
-{
-    const QVariant value = _get(key);
-    return value.typeId() == QMetaType::QDateTime ? std::optional<QDateTime>(value.toDateTime()) : std::nullopt;
-}
-
-float KTManagedObject::_get_float(const QString &key) const
-{
-    return _get(key).toFloat();
 }
 
 QVariant KTManagedObject::_processValue(const QVariant &value)
@@ -114,17 +103,24 @@ QVariant KTManagedObject::coerce(const KTAttributeDescription &attribute, const 
 void KTManagedObject::_set(const QString &key, const QVariant &value)
 {
     const int index = description->attributeIndex(key);
-    if (index < 0) {
-        // A to-one relationship is set with the record it points at; anything else is ignored.
-        const auto *relationship = description->relationship(key);
-        if (relationship && relationship->kind == KTRelationshipKind::ToOne) {
-            if (isNil(value))
-                setToOne(key, nullptr);
-            else if (value.canConvert<std::shared_ptr<KTManagedObject>>())
-                setToOne(key, value.value<std::shared_ptr<KTManagedObject>>());
-        }
+    if (index >= 0) {
+        setAt(index, value);
         return;
     }
+    // A to-one relationship is set with the record it points at; anything else is ignored.
+    const auto *relationship = description->relationship(key);
+    if (!relationship || relationship->kind != KTRelationshipKind::ToOne)
+        return;
+    if (isNil(value))
+        setToOne(key, nullptr);
+    else if (value.canConvert<std::shared_ptr<KTManagedObject>>())
+        setToOne(key, value.value<std::shared_ptr<KTManagedObject>>());
+}
+
+void KTManagedObject::setAt(int index, const QVariant &value)
+{
+    if (index < 0)
+        return;
     resolve(index);
     QVariant coerced = coerce(description->attributes[size_t(index)], value);
     QVariant &current = values[size_t(index)];
@@ -135,16 +131,6 @@ void KTManagedObject::_set(const QString &key, const QVariant &value)
     const QVariant previous = std::exchange(current, std::move(coerced));
     if (context)
         context->noteAttributeChange(*this, index, previous);
-}
-
-void KTManagedObject::_set_bool(const QString &key, bool value)
-{
-    _set(key, value);
-}
-
-void KTManagedObject::_set_int(const QString &key, int value)
-{
-    _set(key, value);
 }
 
 QList<KTObjectID> *KTManagedObject::loaded(int relationship) const

@@ -30,15 +30,31 @@ public:
     KTObjectID objectID() const { return id; }
     bool isDeleted() const { return deleted; }
 
+    // Typed access by the entity class's keys: text and dates are absent when unset, whole
+    // numbers, flags and fractions read 0.
+    template <class Value>
+    auto get(const KTAttribute<Value> &attribute) const
+    {
+        const QVariant value = this->value(attribute);
+        if constexpr (std::is_same_v<Value, QString>)
+            return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+        else if constexpr (std::is_same_v<Value, QDateTime>)
+            return value.typeId() == QMetaType::QDateTime ? std::optional<QDateTime>(value.toDateTime()) : std::nullopt;
+        else
+            return value.value<Value>();
+    }
+    // Coerces the value to the attribute's type as a server value would be.
+    template <class Value>
+    void set(const KTAttribute<Value> &attribute, const QVariant &value)
+    {
+        setAt(indexOf(attribute), value);
+    }
+
+    // The stored value as it is, invalid when unset.
+    QVariant value(const KTAttributeKey &attribute) const;
+    // By name, for keys that come as text (server dictionaries, predicates, sort keys).
     QVariant _get(const QString &key) const;
-    bool _get_bool(const QString &key) const;
-    int _get_int(const QString &key) const;
-    std::optional<QString> _get_string(const QString &key) const;
-    std::optional<QDateTime> _get_date(const QString &key) const;
-    float _get_float(const QString &key) const;
     void _set(const QString &key, const QVariant &value);
-    void _set_bool(const QString &key, bool value);
-    void _set_int(const QString &key, int value);
     // The null of a server dictionary becomes nothing; anything else is kept.
     static QVariant _processValue(const QVariant &value);
     // A value as a text attribute keeps it: text as the store holds it, a number as its text,
@@ -67,6 +83,10 @@ protected:
 
 private:
     friend class KTManagedObjectContext;
+
+    // The attribute's position in this record, or -1 when its entity has no such key.
+    int indexOf(const KTAttributeKey &attribute) const;
+    void setAt(int index, const QVariant &value);
 
     QVariant coerce(const KTAttributeDescription &attribute, const QVariant &value) const;
     // Works out the deferred values when the attribute is one of them, or all of them.

@@ -17,14 +17,22 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-QVariantList idList(const std::vector<KTStoreChange> &changes, KTStoreChange::Kind kind)
+QList<KTObjectID> ids(const std::vector<KTStoreChange> &changes, KTStoreChange::Kind kind)
 {
-    QVariantList ids;
+    QList<KTObjectID> ids;
     for (const auto &change : changes) {
         if (change.kind == kind)
-            ids.append(QVariant::fromValue(change.id));
+            ids.append(change.id);
     }
     return ids;
+}
+
+QVariantList idList(const QList<KTObjectID> &ids)
+{
+    QVariantList list;
+    for (const KTObjectID &id : ids)
+        list.append(QVariant::fromValue(id));
+    return list;
 }
 
 // What each deleted record held, in the order of "deleted": observers cannot read it any more.
@@ -81,11 +89,15 @@ KTSaveResult KTPersistentStore::save(std::vector<KTStoreChange> changes, const v
             if (change.id.isTemporary())
                 change.id.row = result.permanentIds.value(change.id.row);
         }
+        const auto updated = ids(changes, KTStoreChange::Kind::Update);
+        const auto deleted = ids(changes, KTStoreChange::Kind::Delete);
+        if (saveListener)
+            saveListener(updated, deleted, origin);
         KTNotificationCenter::defaultCenter().post(
             didSaveNotification, this,
-            {{QStringLiteral("inserted"), idList(changes, KTStoreChange::Kind::Insert)},
-             {QStringLiteral("updated"), idList(changes, KTStoreChange::Kind::Update)},
-             {QStringLiteral("deleted"), idList(changes, KTStoreChange::Kind::Delete)},
+            {{QStringLiteral("inserted"), idList(ids(changes, KTStoreChange::Kind::Insert))},
+             {QStringLiteral("updated"), idList(updated)},
+             {QStringLiteral("deleted"), idList(deleted)},
              {QStringLiteral("deletedValues"), deletedValues(changes)},
              {QStringLiteral("origin"), QVariant::fromValue(quintptr(origin))}});
     });

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -51,6 +52,12 @@ public:
     QString path() const { return filePath; }
     KTSaveResult save(std::vector<KTStoreChange> changes, const void *origin);
 
+    // The stack that owns the store hears of each save directly, on the store's queue and before
+    // the notification, which is for observers outside it.
+    using SaveListener = std::function<void(const QList<KTObjectID> &updated, const QList<KTObjectID> &deleted,
+                                            const void *origin)>;
+    void setSaveListener(SaveListener listener) { saveListener = std::move(listener); }
+
 private:
     KTPersistentStore(QString path, std::unique_ptr<KTSqliteDatabase> writer);
     KTSaveResult write(std::vector<KTStoreChange> &changes);
@@ -58,6 +65,7 @@ private:
     QString filePath;
     std::unique_ptr<KTSqliteDatabase> writer;
     std::unique_ptr<KTSerialQueue> queue;
+    SaveListener saveListener;
 };
 
 namespace KTStoreSchema {

@@ -118,7 +118,7 @@ TEST_F(LegacyImportTest, APassConvertsAFolderWithItsFilesOnce)
     EXPECT_EQ(recipe->imageFile(), files + QStringLiteral("/beauty.jpg"));
     EXPECT_EQ(LegacyFolder::readFile(files + QStringLiteral("/beauty.jpg")),
               LegacyFolder::readFile(QStringLiteral(":/resources/images/beef@2x.jpg")));
-    EXPECT_EQ(recipe->_get_string(QStringLiteral("hypeFile")), files + QStringLiteral("/hype.mp4"));
+    EXPECT_EQ(recipe->get(KTRecipe::Attribute::hypeFile), files + QStringLiteral("/hype.mp4"));
     EXPECT_EQ(MediaTools::probe(files + QStringLiteral("/hype.mp4")).streams, (QList<Stream>{kH264Video, kAacAudio}));
 
     const auto steps = recipe->orderedSteps();
@@ -250,10 +250,10 @@ TEST_F(LegacyImportTest, StillAndHypeComeOnlyFromBundledResources)
         EXPECT_EQ(recipe->imageFile(), c.expectedImage);
         EXPECT_FALSE(QFile::exists(files + QStringLiteral("/beauty.jpg")));
         if (c.expectedHype.isEmpty()) {
-            EXPECT_FALSE(recipe->_get_string(QStringLiteral("hypeFile")));
+            EXPECT_FALSE(recipe->get(KTRecipe::Attribute::hypeFile));
             EXPECT_FALSE(QFile::exists(files + QStringLiteral("/hype.mp4")));
         } else {
-            EXPECT_EQ(recipe->_get_string(QStringLiteral("hypeFile")), files + QStringLiteral("/hype.mp4"));
+            EXPECT_EQ(recipe->get(KTRecipe::Attribute::hypeFile), files + QStringLiteral("/hype.mp4"));
             EXPECT_EQ(MediaTools::probe(files + QStringLiteral("/hype.mp4")).streams, c.expectedHype);
         }
     }

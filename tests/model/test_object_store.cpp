@@ -261,3 +261,48 @@ TEST_F(ObjectStore, BackgroundImportWhileTheMainContextReads)
     ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
     EXPECT_EQ(KTTag::byName(QStringLiteral("bulk"))->products().size(), 300);
 }
+
+TEST_F(ObjectStore, TypedKeysReachTheirOwnAttributeInEveryEntityThatHasIt)
+{
+    // Keys are read by position: a child entity must find its parent's keys where the parent does,
+    // and two entities' keys of the same name must not be confused.
+    const auto &model = KTManagedObjectModel::catalogue();
+    for (const QString &name : model.entityNames()) {
+        const auto &attributes = model.entity(name)->attributes;
+        for (size_t i = 0; i < attributes.size(); ++i) {
+            ASSERT_TRUE(attributes[i].key) << name.toStdString();
+            EXPECT_EQ(attributes[i].key->index(), int(i)) << name.toStdString() << "." << attributes[i].name.toStdString();
+            EXPECT_EQ(attributes[i].key->name(), attributes[i].name);
+        }
+    }
+
+    auto recipe = KTRecipe::importFromDictionary(json(R"({"uuid": "os-typed", "id": "typed-1"})"), context());
+    recipe->set(KTRecipe::Attribute::name, QStringLiteral("Stew"));
+    recipe->set(KTRecipe::Attribute::servingSize, QStringLiteral("4"));
+    auto chef = KTChef::importFromDictionary(json(R"({"uuid": "os-typed-chef"})"), context());
+    chef->set(KTChef::Attribute::name, QStringLiteral("Yan"));
+    ASSERT_TRUE(KTDataManager::save());
+
+    const struct {
+        std::shared_ptr<KTManagedObject> record;
+        const char *name;
+        QVariant expected;
+    } cases[] = {
+        {recipe, "name", QStringLiteral("Stew")},
+        {recipe, "servingSize", 4},
+        {recipe, "hrid", QStringLiteral("typed-1")},
+        {recipe, "uuid", QStringLiteral("os-typed")},
+        {chef, "name", QStringLiteral("Yan")},
+        {chef, "desc", QVariant()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.record->_get(QString::fromLatin1(c.name)), c.expected) << c.name;
+    EXPECT_EQ(recipe->name(), QStringLiteral("Stew"));
+    EXPECT_EQ(recipe->servingSize(), 4);
+    EXPECT_EQ(chef->name(), QStringLiteral("Yan"));
+    EXPECT_FALSE(chef->desc());
+    EXPECT_FALSE(recipe->downloaded());
+    context().deleteObject(recipe);
+    context().deleteObject(chef);
+    ASSERT_TRUE(KTDataManager::save());
+}

@@ -92,8 +92,9 @@ public:
 class ListScene
 {
 public:
+    // `scene` is a scene address (KTStoryboard::sceneUrl or kitSceneUrl).
     explicit ListScene(const QString &scene, QList<QStringList> sections, qreal labelHeight = 24)
-        : capture(QUrl(KTStoryboard::sceneUrl(scene)), SceneCapture::phoneSize)
+        : capture(QUrl(scene), SceneCapture::phoneSize)
     {
         rows.sections = std::move(sections);
         rows.labelHeight = labelHeight;

@@ -42,7 +42,7 @@ class CellReuse : public ::testing::TestWithParam<ReuseCase>
 
 TEST_P(CellReuse, AReusedCellIsFilledForItsNewRow)
 {
-    ListScene scene(QString::fromLatin1(GetParam().scene), {SampleRows::titles(QStringLiteral("row "), 300)});
+    ListScene scene(KTStoryboard::sceneUrl(QString::fromLatin1(GetParam().scene)), {SampleRows::titles(QStringLiteral("row "), 300)});
     ASSERT_TRUE(scene.isReady()) << text(scene.capture.errors());
     expectCellsShowTheirRows(scene);
     const QList<KTTableViewCell *> firstScreen = scene.table->visibleCells();
@@ -85,7 +85,7 @@ class SectionedList : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(scene.isReady()) << text(scene.capture.errors()); }
 
-    ListScene scene{QStringLiteral("KTListSampleList"),
+    ListScene scene{KTStoryboard::sceneUrl(QStringLiteral("KTListSampleList")),
                     {SampleRows::titles(QStringLiteral("a"), 3), SampleRows::titles(QStringLiteral("b"), 3),
                      SampleRows::titles(QStringLiteral("c"), 3)}};
 };
@@ -195,7 +195,7 @@ protected:
 
     qreal contentY() const { return scene.list()->property("contentY").toReal(); }
 
-    ListScene scene{QStringLiteral("KTListSampleList"), {SampleRows::titles(QStringLiteral("row "), 200)}, 0};
+    ListScene scene{KTStoryboard::sceneUrl(QStringLiteral("KTListSampleList")), {SampleRows::titles(QStringLiteral("row "), 200)}, 0};
 };
 
 TEST_F(Scrolling, TheContentOffsetCountsFromTheStartOfTheContent)
@@ -292,7 +292,7 @@ TEST_F(Scrolling, AFingerFlickEndsAtTheTargetTheDelegateChose)
 namespace {
 TEST(GalleryLists, ShowsItsSectionsAndCellsAndSlidesItsPanelIn)
 {
-    ListScene scene(QStringLiteral("KTGalleryLists"),
+    ListScene scene(KTStoryboard::kitSceneUrl(QStringLiteral("gallery/KTGalleryLists")),
                     {{QStringLiteral("Vegetable Curry")},
                      {QStringLiteral("Roast Chicken"), QStringLiteral("Fish Tacos"), QStringLiteral("Mushroom Risotto")}});
     ASSERT_TRUE(scene.isReady()) << text(scene.capture.errors());

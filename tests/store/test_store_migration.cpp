@@ -52,7 +52,7 @@ TEST(StoreMigration, StoreOfTheFirstVersionOpensWithItsDataAndTheNewParts)
         EXPECT_EQ(recipe->variants().at(0)->price(), 1299);
         EXPECT_EQ(recipe->tags().at(0)->name(), QStringLiteral("soup"));
         EXPECT_TRUE(recipe->pantry().isEmpty());
-        EXPECT_FALSE(recipe->_get_string(QStringLiteral("hypeFile")));
+        EXPECT_FALSE(recipe->get(KTRecipe::Attribute::hypeFile));
 
         recipe->_set(QStringLiteral("hypeFile"), QStringLiteral("/legacy/hype.mp4"));
         recipe->fromDictionary({{QStringLiteral("pantry"), QVariantList{QVariantMap{{QStringLiteral("uuid"), QStringLiteral("p-new")}}}}});
@@ -61,7 +61,7 @@ TEST(StoreMigration, StoreOfTheFirstVersionOpensWithItsDataAndTheNewParts)
     KTManagedObjectContext reader(*store, KTManagedObjectContext::Concurrency::Private);
     reader.performAndWait([&] {
         auto recipe = KTRecipe::byUuid(QStringLiteral("old-recipe"), false, reader);
-        EXPECT_EQ(recipe->_get_string(QStringLiteral("hypeFile")), QStringLiteral("/legacy/hype.mp4"));
+        EXPECT_EQ(recipe->get(KTRecipe::Attribute::hypeFile), QStringLiteral("/legacy/hype.mp4"));
         ASSERT_EQ(recipe->pantry().size(), 1);
         EXPECT_EQ(recipe->pantry().at(0)->uuid(), QStringLiteral("p-new"));
     });

@@ -7,6 +7,8 @@ import Savorlane.Kit
 Item {
     id: gallery
     property alias table: table
+    implicitWidth: 320
+    implicitHeight: 480
 
     Rectangle {
         anchors.fill: parent

@@ -1,0 +1,11 @@
+import QtQuick
+import Savorlane
+import SavorlaneTest
+
+KTSegueRecorder {
+    traceName: "plain"
+    Rectangle {
+        anchors.fill: parent
+        color: KTTheme.bar
+    }
+}

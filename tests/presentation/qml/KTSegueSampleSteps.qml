@@ -1,0 +1,5 @@
+import Savorlane
+
+KTMainNavController {
+    initialScreen: "KTSegueSamplePlain"
+}
