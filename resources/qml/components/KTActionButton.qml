@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Templates as T
+import Savorlane.Kit
+
+// The one button of the screens: filled with the accent (Primary), an accent outline
+// (Secondary) or accent text alone (Link), with an optional image before its title. At least
+// 44 by 44 points, pressed with the mouse, Space, Enter or Return. Its title item is named
+// after the button with "Label" added, so tests can read it.
+T.AbstractButton {
+    id: control
+
+    enum Kind { Primary, Secondary, Link }
+    property int kind: KTActionButton.Primary
+    // An image of KTTheme.image, by the screens' name for it; none when empty.
+    property string imageName
+
+    readonly property color inkColor: !enabled ? KTTheme.muted
+        : kind === KTActionButton.Primary ? KTTheme.textOnFill
+        : KTTheme.accent
+
+    implicitWidth: Math.max(KTTheme.touchSize, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(KTTheme.touchSize, implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: kind === KTActionButton.Link || text.length === 0 ? KTTheme.gap : KTTheme.wideGap
+    rightPadding: leftPadding
+    font: KTTheme.buttonFont
+    focusPolicy: Qt.StrongFocus
+    opacity: kind === KTActionButton.Link && pressed ? 0.6 : 1
+
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: KTTheme.gap
+
+            KTIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.imageName.length > 0
+                name: control.imageName
+                tint: control.inkColor
+            }
+            Text {
+                objectName: control.objectName.length > 0 ? control.objectName + "Label" : ""
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, control.availableWidth)
+                visible: text.length > 0
+                text: control.text
+                font: control.font
+                color: control.inkColor
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    background: Rectangle {
+        implicitWidth: KTTheme.touchSize
+        implicitHeight: KTTheme.touchSize
+        radius: KTTheme.radius
+        color: control.kind === KTActionButton.Primary
+               ? (!control.enabled ? KTTheme.muted : control.pressed ? KTTheme.accentPressed : KTTheme.accent)
+               : control.kind === KTActionButton.Secondary && control.pressed ? KTTheme.pressedBackground
+               : control.kind === KTActionButton.Secondary ? KTTheme.background
+               : "transparent"
+        border.width: control.visualFocus ? 2 * KTTheme.outlineWidth
+                      : control.kind === KTActionButton.Secondary ? KTTheme.outlineWidth : 0
+        border.color: control.visualFocus && control.kind === KTActionButton.Primary ? KTTheme.accentPressed
+                      : control.enabled ? KTTheme.accent : KTTheme.muted
+    }
+}
