@@ -20,9 +20,6 @@ Dialog {
     topPadding: KTTheme.gap
     font: KTTheme.bodyFont
 
-    Accessible.role: Accessible.AlertMessage
-    Accessible.name: title
-
     background: Rectangle {
         radius: KTTheme.radius
         color: KTTheme.background

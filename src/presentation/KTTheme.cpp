@@ -32,7 +32,7 @@ KTTheme::KTTheme(KTIdiom idiom, QObject *parent)
 KTTheme *KTTheme::create(QQmlEngine *engine, QJSEngine *)
 {
     KTImages::serve(engine);
-    return new KTTheme();
+    return new KTTheme(KTDeviceIdiom::current());
 }
 
 QColor KTTheme::accent()

@@ -72,8 +72,10 @@ class KTTheme : public QObject
     Q_PROPERTY(int duration READ duration CONSTANT)
 
 public:
-    explicit KTTheme(KTIdiom idiom = KTDeviceIdiom::current(), QObject *parent = nullptr);
-    // The engine's theme, which also serves the engine the app's images ("image://kt/...").
+    // Not default-constructible, so that engines make their theme with create().
+    explicit KTTheme(KTIdiom idiom, QObject *parent = nullptr);
+    // The engine's theme for the current idiom; it also serves the engine the app's images
+    // ("image://kt/...").
     static KTTheme *create(QQmlEngine *engine, QJSEngine *);
 
     static QColor accent();

@@ -20,9 +20,16 @@ QUrl gallery()
     return QUrl(KTStoryboard::kitSceneUrl(QStringLiteral("gallery/KTGallery")));
 }
 
+// Through the item tree: items a Repeater makes are children of their parent item only.
 QQuickItem *named(QQuickItem *root, const QString &name)
 {
-    return root->findChild<QQuickItem *>(name);
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = named(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 class Gallery : public ::testing::TestWithParam<QSize>

@@ -32,24 +32,27 @@ T.AbstractButton {
     Keys.onEnterPressed: control.clicked()
 
     contentItem: Item {
-        implicitWidth: content.implicitWidth
-        implicitHeight: content.implicitHeight
+        readonly property real imageSpace: image.visible ? image.width + KTTheme.gap : 0
+        implicitWidth: imageSpace + (title.visible ? title.implicitWidth : 0)
+        implicitHeight: Math.max(image.visible ? image.height : 0, title.implicitHeight)
 
         Row {
-            id: content
             anchors.centerIn: parent
             spacing: KTTheme.gap
 
             KTIcon {
+                id: image
                 anchors.verticalCenter: parent.verticalCenter
                 visible: control.imageName.length > 0
                 name: control.imageName
                 tint: control.inkColor
             }
             Text {
+                id: title
                 objectName: control.objectName.length > 0 ? control.objectName + "Label" : ""
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, control.availableWidth)
+                // The title is cut short only when the button is made narrower than it.
+                width: Math.min(implicitWidth, control.availableWidth - parent.parent.imageSpace)
                 visible: text.length > 0
                 text: control.text
                 font: control.font

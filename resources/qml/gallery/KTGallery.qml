@@ -219,9 +219,8 @@ Flickable {
             title: qsTr("GALLERY_OVERLAYS")
 
             Rectangle {
-                id: alertStage
                 width: parent.width
-                height: 220
+                height: 260
                 color: KTTheme.bar
 
                 KTAlertView {
