@@ -117,7 +117,7 @@ TEST_P(ComponentsByIdiom, TakeTheirFacesAndSizesFromTheTheme)
         {"errorText", 15, QFont::Normal, QColor(0xc62828)},
         {"primaryButtonLabel", 15, QFont::Bold, QColor(Qt::white)},
         {"secondaryButtonLabel", 15, QFont::Bold, QColor(49, 129, 218)},
-        {"disabledButtonLabel", 15, QFont::Bold, QColor(194, 194, 194)},
+        {"disabledButtonLabel", 15, QFont::Bold, QColor(Qt::white)},
     };
     for (const auto &t : texts) {
         QQuickItem *item = named(root, t.item);
@@ -137,6 +137,7 @@ TEST_P(ComponentsByIdiom, TakeTheirFacesAndSizesFromTheTheme)
         {"primaryButton", QColor(49, 129, 218), 0},
         {"secondaryButton", QColor(Qt::white), 1},
         {"linkButton", QColor(Qt::transparent), 0},
+        {"disabledButton", QColor(194, 194, 194), 0},
         {"closeButton", QColor(Qt::transparent), 0},
     };
     for (const auto &b : buttons) {

@@ -14,9 +14,9 @@ T.AbstractButton {
     // An image of KTTheme.image, by the screens' name for it; none when empty.
     property string imageName
 
-    readonly property color inkColor: !enabled ? KTTheme.muted
-        : kind === KTActionButton.Primary ? KTTheme.textOnFill
-        : KTTheme.accent
+    // A disabled button turns the muted grey: its fill when it has one, else its title.
+    readonly property color inkColor: kind === KTActionButton.Primary ? KTTheme.textOnFill
+        : enabled ? KTTheme.accent : KTTheme.muted
 
     implicitWidth: Math.max(KTTheme.touchSize, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(KTTheme.touchSize, implicitContentHeight + topPadding + bottomPadding)
