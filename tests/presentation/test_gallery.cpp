@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -121,4 +122,44 @@ TEST(GalleryFields, EachFormatRewritesWhatIsTyped)
     };
     EXPECT_EQ(borderOf("ccExpirationField"), QColor(49, 129, 218));
     EXPECT_EQ(borderOf("phoneField"), QColor(191, 197, 204));
+}
+
+// Every action works from the keyboard: Space, Return and Enter each press a focused button or
+// row once, and a disabled button not at all.
+TEST(GalleryKeys, FocusedButtonsAndRowsArePressedFromTheKeyboard)
+{
+    KTLocalized::installCatalogue();
+    SceneCapture scene(gallery(), SceneCapture::phoneSize);
+    ASSERT_TRUE(scene.isLoaded()) << scene.errors().toStdString();
+    const struct {
+        const char *item;
+        Qt::Key key;
+        int presses;
+    } cases[] = {
+        {"primaryButton", Qt::Key_Space, 1},   {"primaryButton", Qt::Key_Return, 1},
+        {"secondaryButton", Qt::Key_Enter, 1}, {"linkButton", Qt::Key_Return, 1},
+        {"disabledButton", Qt::Key_Return, 0}, {"disclosureCell", Qt::Key_Return, 1},
+        {"plainCell", Qt::Key_Space, 1},
+    };
+    for (const auto &c : cases) {
+        QQuickItem *item = named(scene.root(), QString::fromLatin1(c.item));
+        ASSERT_TRUE(item) << c.item;
+        item->forceActiveFocus(Qt::TabFocusReason);
+        QSignalSpy clicked(item, SIGNAL(clicked()));
+        QTest::keyClick(scene.window(), c.key);
+        EXPECT_EQ(clicked.count(), c.presses) << c.item << " key " << c.key;
+    }
+
+    // The pantry row's press switches its checkbox drawing.
+    QQuickItem *pantry = named(scene.root(), QStringLiteral("pantryCell"));
+    ASSERT_TRUE(pantry);
+    EXPECT_FALSE(pantry->property("selected").toBool());
+    pantry->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(scene.window(), Qt::Key_Return);
+    EXPECT_TRUE(pantry->property("selected").toBool());
+    const auto icons = pantry->findChildren<QQuickItem *>();
+    const bool checked = std::any_of(icons.cbegin(), icons.cend(), [](QQuickItem *icon) {
+        return icon->property("source").toUrl() == KTImages::url(QStringLiteral("pantry_selected.png"));
+    });
+    EXPECT_TRUE(checked) << "the row shows pantry_selected.png";
 }
