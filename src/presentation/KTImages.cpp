@@ -88,9 +88,11 @@ QImage KTImages::named(const QString &name, QSize size, const QColor &tint)
     const QSize drawn = size.isEmpty() ? kDrawnSize : size;
     QImage image(drawn, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    // Ended before the image is handed on, so no copy of it keeps the painter's engine.
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter);
+    painter.end();
     return image;
 }
 

@@ -13,6 +13,9 @@ Image {
     sourceSize: Qt.size(width, height)
     source: name.length === 0 ? "" : tint === undefined ? KTTheme.image(name) : KTTheme.image(name, tint)
     fillMode: Image.PreserveAspectFit
+    // Drawn for each icon: a drawing is cheap, and Qt's process-wide pixmap cache would keep
+    // every image past the engine that drew it.
+    cache: false
 
     Accessible.role: Accessible.Graphic
     Accessible.ignored: Accessible.name.length === 0
