@@ -25,30 +25,32 @@ Popup {
     }
 
     contentItem: Item {
+        Accessible.role: Accessible.ProgressBar
+        Accessible.name: overlay.text
+
         Rectangle {
             anchors.centerIn: parent
-            width: Math.max(120, label.implicitWidth + 32)
+            width: Math.max(120, label.implicitWidth + 2 * KTTheme.margin)
             height: 110
-            radius: 10
+            radius: KTTheme.radius
             color: KTTheme.overlayPanel
 
             Column {
                 anchors.centerIn: parent
-                spacing: 10
+                spacing: KTTheme.gap
 
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: true
                     palette.dark: KTTheme.textOnFill
                 }
-                Text {
+                KTText {
                     id: label
                     objectName: "overlayText"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: overlay.text
-                    color: KTTheme.textOnFill
-                    font.family: "Inter"
-                    font.pixelSize: 14
+                    onFill: true
+                    wrapMode: Text.NoWrap
                 }
             }
         }

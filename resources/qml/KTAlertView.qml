@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import Savorlane.Kit
 
-// An alert: title, message, an optional text field and a row of buttons. The controller
-// decides what a press does.
+// An alert: title, message, an optional text field and a row of buttons, the first of them
+// the primary one. The controller decides what a press does.
 Dialog {
     id: alert
     property QtObject controller
@@ -12,25 +13,37 @@ Dialog {
     property alias fieldText: field.text
 
     anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 40 : 280, 320)
+    width: Math.min(parent ? parent.width - 2 * KTTheme.margin : KTTheme.alertWidth, KTTheme.alertWidth)
     modal: true
     closePolicy: Popup.NoAutoClose
-    padding: 16
-    font.family: "Inter"
+    padding: KTTheme.margin
+    topPadding: KTTheme.gap
+    font: KTTheme.bodyFont
+
+    background: Rectangle {
+        radius: KTTheme.radius
+        color: KTTheme.background
+    }
+
+    header: KTText {
+        objectName: "alertTitle"
+        visible: text.length > 0
+        padding: KTTheme.margin
+        bottomPadding: 0
+        text: alert.title
+        font: KTTheme.buttonFont
+    }
 
     contentItem: Column {
-        spacing: 12
+        spacing: KTTheme.gap + KTTheme.gap / 2
 
-        Text {
+        KTText {
             objectName: "alertMessage"
             width: parent.width
             text: alert.message
             visible: text.length > 0
-            wrapMode: Text.WordWrap
-            font.family: "Inter"
-            font.pixelSize: 14
         }
-        TextField {
+        KTFormField {
             id: field
             objectName: "alertTextField"
             width: parent.width
@@ -38,17 +51,21 @@ Dialog {
         }
     }
 
-    footer: Row {
-        padding: 8
-        spacing: 8
+    footer: Flow {
+        padding: KTTheme.gap
+        spacing: KTTheme.gap
         layoutDirection: Qt.RightToLeft
 
         Repeater {
             model: alert.buttonTitles
-            Button {
+            KTActionButton {
                 objectName: "alertButton" + index
+                kind: index === 0 ? KTActionButton.Primary : KTActionButton.Secondary
                 text: modelData
-                onClicked: alert.controller._onButtonPress(index)
+                onClicked: {
+                    if (alert.controller)
+                        alert.controller._onButtonPress(index)
+                }
             }
         }
     }

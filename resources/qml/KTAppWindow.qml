@@ -3,7 +3,7 @@ import Savorlane.Kit
 
 Window {
     id: window
-    title: "Savorlane"
+    title: qsTr("APP_NAME")
     color: KTTheme.background
     visible: true
 

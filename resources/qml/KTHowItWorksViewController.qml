@@ -11,22 +11,20 @@ KTHowItWorksViewController {
         color: KTTheme.accent
     }
 
-    Text {
+    KTText {
         id: heading
         anchors.top: parent.top
-        anchors.topMargin: 24
+        anchors.topMargin: KTTheme.margin + KTTheme.gap
         anchors.horizontalCenter: parent.horizontalCenter
+        textStyle: KTText.Title
+        onFill: true
         text: root.titleText
-        color: KTTheme.textOnFill
-        font.family: "Inter"
-        font.weight: Font.Bold
-        font.pixelSize: 24
     }
 
     Rectangle {
         objectName: "videoFrame"
         anchors.centerIn: parent
-        width: parent.width - 32
+        width: parent.width - 2 * KTTheme.margin
         height: width * 9 / 16
         color: KTTheme.videoBackdrop
 

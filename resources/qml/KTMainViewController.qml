@@ -11,64 +11,48 @@ KTMainViewController {
 
     Column {
         anchors.centerIn: parent
-        width: parent.width - 48
-        spacing: 12
+        width: parent.width - 2 * KTTheme.margin
+        spacing: KTTheme.wideGap
 
-        Text {
+        KTText {
             width: parent.width
-            text: "This week's classes"
-            color: KTTheme.accent
-            font.family: "Inter"
-            font.weight: Font.Bold
-            font.pixelSize: 24
+            textStyle: KTText.Title
+            text: qsTr("MAIN_TITLE")
             horizontalAlignment: Text.AlignHCenter
         }
-        Text {
+        KTText {
             objectName: "refreshedLabel"
             width: parent.width
+            textStyle: KTText.Caption
             text: root.refreshedText
-            color: KTTheme.muted
-            font.family: "Inter"
-            font.pixelSize: 14
-            wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
         }
-        Row {
+        Column {
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 8
+            width: Math.min(parent.width, 320)
+            spacing: KTTheme.gap
 
-            Repeater {
-                model: [
-                    { name: "howItWorksButton", label: "How it works" },
-                    { name: "termsButton", label: "Terms" },
-                    { name: "settingsButton", label: "Settings" }
-                ]
-                delegate: Rectangle {
-                    objectName: modelData.name
-                    width: label.implicitWidth + 20
-                    height: 32
-                    radius: 4
-                    border.color: KTTheme.accent
-
-                    Text {
-                        id: label
-                        anchors.centerIn: parent
-                        text: modelData.label
-                        color: KTTheme.accent
-                        font.family: "Inter"
-                        font.pixelSize: 13
-                    }
-                    TapHandler {
-                        onTapped: {
-                            if (index === 0)
-                                root._onHowItWorksPress()
-                            else if (index === 1)
-                                root._onTermsPress()
-                            else
-                                root._onSettingsPress(parent)
-                        }
-                    }
-                }
+            KTActionButton {
+                objectName: "howItWorksButton"
+                width: parent.width
+                kind: KTActionButton.Secondary
+                text: qsTr("MAIN_HOW_IT_WORKS")
+                onClicked: root._onHowItWorksPress()
+            }
+            KTActionButton {
+                objectName: "termsButton"
+                width: parent.width
+                kind: KTActionButton.Secondary
+                text: qsTr("MAIN_TERMS")
+                onClicked: root._onTermsPress()
+            }
+            KTActionButton {
+                id: settingsButton
+                objectName: "settingsButton"
+                width: parent.width
+                kind: KTActionButton.Secondary
+                text: qsTr("MAIN_SETTINGS")
+                onClicked: root._onSettingsPress(settingsButton)
             }
         }
     }

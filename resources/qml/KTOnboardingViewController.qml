@@ -11,49 +11,28 @@ KTOnboardingViewController {
 
     Column {
         anchors.centerIn: parent
-        width: parent.width - 48
-        spacing: 24
+        width: parent.width - 2 * KTTheme.margin
+        spacing: KTTheme.wideGap + KTTheme.gap
 
-        Text {
+        KTText {
             width: parent.width
-            text: "Savorlane"
-            color: KTTheme.textOnFill
-            font.family: "Inter"
-            font.weight: Font.Black
-            font.pixelSize: 40
+            text: qsTr("APP_NAME")
+            font: KTTheme.displayFont
+            onFill: true
             horizontalAlignment: Text.AlignHCenter
         }
-        Text {
+        KTText {
             width: parent.width
-            text: "Cook along with chefs, step by step, at home."
-            color: KTTheme.textOnFill
-            font.family: "Inter"
-            font.weight: Font.Light
-            font.pixelSize: 18
-            wrapMode: Text.WordWrap
+            text: qsTr("ONBOARDING_TAGLINE")
+            onFill: true
             horizontalAlignment: Text.AlignHCenter
         }
-        Rectangle {
+        KTActionButton {
             objectName: "getStartedButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: label.implicitWidth + 48
-            height: 44
-            radius: 22
-            color: tap.pressed ? KTTheme.pressedBackground : KTTheme.background
-
-            Text {
-                id: label
-                anchors.centerIn: parent
-                text: "Get started"
-                color: KTTheme.accent
-                font.family: "Inter"
-                font.weight: Font.Bold
-                font.pixelSize: 16
-            }
-            TapHandler {
-                id: tap
-                onTapped: root._onGetStartedPress()
-            }
+            kind: KTActionButton.Secondary
+            text: qsTr("ONBOARDING_GET_STARTED")
+            onClicked: root._onGetStartedPress()
         }
     }
 }

@@ -10,21 +10,21 @@ Popup {
     y: parent ? parent.height : 0
     padding: 0
     // Kept inside the window, however close to its edge the opening view is.
-    margins: 8
+    margins: KTTheme.gap
     modal: true
     dim: false
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
-        radius: 8
+        radius: KTTheme.radius
         color: KTTheme.background
-        border.color: KTTheme.muted
+        border.color: KTTheme.divider
     }
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: KTTheme.duration }
     }
     exit: popover.animatedExit ? popover.fadeOut : null
 
     property Transition fadeOut: Transition {
-        NumberAnimation { property: "opacity"; to: 0; duration: 200 }
+        NumberAnimation { property: "opacity"; to: 0; duration: KTTheme.duration }
     }
 }

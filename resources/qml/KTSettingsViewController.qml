@@ -9,42 +9,27 @@ KTSettingsViewController {
     Rectangle {
         objectName: "settingsCell"
         anchors.fill: parent
-        radius: 8
+        radius: KTTheme.radius
         color: KTTheme.background
 
-        Text {
+        KTText {
             anchors.left: parent.left
-            anchors.leftMargin: 16
+            anchors.leftMargin: KTTheme.margin
+            anchors.right: loginButton.left
+            anchors.rightMargin: KTTheme.gap
             anchors.verticalCenter: parent.verticalCenter
             text: root.accountTitle
-            color: KTTheme.bodyText
-            font.family: "Inter"
-            font.pixelSize: 16
+            elide: Text.ElideRight
+            wrapMode: Text.NoWrap
         }
-        Rectangle {
+        KTActionButton {
+            id: loginButton
             objectName: "loginButton"
             anchors.right: parent.right
-            anchors.rightMargin: 12
+            anchors.rightMargin: KTTheme.gap
             anchors.verticalCenter: parent.verticalCenter
-            width: loginLabel.implicitWidth + 28
-            height: 34
-            radius: 17
-            color: loginTap.pressed ? KTTheme.accentPressed : KTTheme.accent
-
-            Text {
-                id: loginLabel
-                objectName: "loginButtonLabel"
-                anchors.centerIn: parent
-                text: root.loginButtonTitle
-                color: KTTheme.textOnFill
-                font.family: "Inter"
-                font.weight: Font.Bold
-                font.pixelSize: 14
-            }
-            TapHandler {
-                id: loginTap
-                onTapped: root._onLoginPress()
-            }
+            text: root.loginButtonTitle
+            onClicked: root._onLoginPress()
         }
     }
 }

@@ -4,32 +4,6 @@ import Savorlane
 KTTermsViewController {
     id: root
 
-    component PillButton: Rectangle {
-        id: button
-        property string label
-        property bool filled: false
-        signal pressed()
-
-        width: Math.max(110, buttonLabel.implicitWidth + 32)
-        height: 44
-        radius: 22
-        color: filled ? KTTheme.accent : KTTheme.background
-        border.color: KTTheme.accent
-
-        Text {
-            id: buttonLabel
-            anchors.centerIn: parent
-            text: button.label
-            color: button.filled ? KTTheme.textOnFill : KTTheme.accent
-            font.family: "Inter"
-            font.weight: Font.Bold
-            font.pixelSize: 16
-        }
-        TapHandler {
-            onTapped: button.pressed()
-        }
-    }
-
     Rectangle {
         anchors.fill: parent
         color: KTTheme.background
@@ -37,42 +11,36 @@ KTTermsViewController {
 
     Column {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 480)
-        spacing: 20
+        width: Math.min(parent.width - 2 * KTTheme.margin, 480)
+        spacing: KTTheme.wideGap
 
-        Text {
+        KTText {
             width: parent.width
+            textStyle: KTText.Title
             text: root.titleText
-            color: KTTheme.accent
-            font.family: "Inter"
-            font.weight: Font.Bold
-            font.pixelSize: 24
-            wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
         }
-        Text {
+        KTText {
             width: parent.width
             text: root.messageText
-            color: KTTheme.bodyText
-            font.family: "Inter"
-            font.pixelSize: 16
-            wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 16
+            spacing: KTTheme.wideGap
 
-            PillButton {
+            KTActionButton {
                 objectName: "cancelButton"
-                label: root.cancelTitle
-                onPressed: root.onCancelPress()
+                width: Math.max(110, implicitWidth)
+                kind: KTActionButton.Secondary
+                text: root.cancelTitle
+                onClicked: root.onCancelPress()
             }
-            PillButton {
+            KTActionButton {
                 objectName: "acceptButton"
-                label: root.acceptTitle
-                filled: true
-                onPressed: root.onAcceptPress()
+                width: Math.max(110, implicitWidth)
+                text: root.acceptTitle
+                onClicked: root.onAcceptPress()
             }
         }
     }

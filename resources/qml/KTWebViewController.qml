@@ -14,57 +14,59 @@ KTWebViewController {
         objectName: "navigationBar"
         anchors.left: parent.left
         anchors.right: parent.right
-        height: 44
+        height: KTTheme.touchSize
         color: KTTheme.bar
 
-        Text {
+        KTActionButton {
+            id: closeButton
             objectName: "closeButton"
             anchors.left: parent.left
-            anchors.leftMargin: 12
+            anchors.leftMargin: KTTheme.gap
             anchors.verticalCenter: parent.verticalCenter
+            kind: KTActionButton.Link
             text: root.closeTitle
-            color: KTTheme.accent
-            font.family: "Inter"
-            font.pixelSize: 16
-            TapHandler { onTapped: root._onClosePress() }
+            onClicked: root._onClosePress()
         }
-        Text {
+        KTText {
             objectName: "titleLabel"
-            anchors.centerIn: parent
-            width: parent.width - 180
+            anchors.left: closeButton.right
+            anchors.right: openButton.left
+            anchors.verticalCenter: parent.verticalCenter
             text: root.title
+            font: KTTheme.buttonFont
+            wrapMode: Text.NoWrap
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
-            font.family: "Inter"
-            font.weight: Font.Bold
-            font.pixelSize: 16
         }
-        Text {
+        KTActionButton {
+            id: openButton
             objectName: "openInBrowserButton"
             anchors.right: parent.right
-            anchors.rightMargin: 12
+            anchors.rightMargin: KTTheme.gap
             anchors.verticalCenter: parent.verticalCenter
+            kind: KTActionButton.Link
             text: root.openInBrowserTitle
-            color: KTTheme.accent
-            font.family: "Inter"
-            font.pixelSize: 14
-            TapHandler { onTapped: root._onOpenInBrowserPress() }
+            onClicked: root._onOpenInBrowserPress()
+        }
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: KTTheme.outlineWidth
+            color: KTTheme.divider
         }
     }
 
-    Text {
+    KTText {
         id: errorLabel
         objectName: "errorLabel"
         anchors.top: navigationBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        padding: 12
+        padding: KTTheme.margin
         visible: root.errorText.length > 0
+        textStyle: KTText.Error
         text: root.errorText
-        color: KTTheme.error
-        wrapMode: Text.WordWrap
-        font.family: "Inter"
-        font.pixelSize: 14
     }
 
     Flickable {
@@ -75,16 +77,13 @@ KTWebViewController {
         contentHeight: pageLabel.implicitHeight
         clip: true
 
-        Text {
+        KTText {
             id: pageLabel
             objectName: "pageText"
             width: parent.width
-            padding: 16
+            padding: KTTheme.margin
             text: root.pageText
             textFormat: Text.RichText
-            wrapMode: Text.WordWrap
-            font.family: "Inter"
-            font.pixelSize: 15
         }
     }
 }

@@ -63,6 +63,206 @@
         <source>SETTINGS_ACCOUNT</source>
         <translation>Account</translation>
     </message>
+    <message>
+        <source>AUTHENTICATING</source>
+        <translation>Authenticating</translation>
+    </message>
+    <message>
+        <source>MAIN_REFRESHED</source>
+        <translation>Catalogue refreshed %1</translation>
+    </message>
+    <message>
+        <source>MAIN_NOT_REFRESHED</source>
+        <translation>The catalogue has not been refreshed yet</translation>
+    </message>
+</context>
+<context>
+    <name>KTAppWindow</name>
+    <message>
+        <source>APP_NAME</source>
+        <translation>Savorlane</translation>
+    </message>
+</context>
+<context>
+    <name>KTOnboardingViewController</name>
+    <message>
+        <source>APP_NAME</source>
+        <translation>Savorlane</translation>
+    </message>
+    <message>
+        <source>ONBOARDING_TAGLINE</source>
+        <translation>Cook along with chefs, step by step, at home.</translation>
+    </message>
+    <message>
+        <source>ONBOARDING_GET_STARTED</source>
+        <translation>Get started</translation>
+    </message>
+</context>
+<context>
+    <name>KTMainViewController</name>
+    <message>
+        <source>MAIN_TITLE</source>
+        <translation>This week&apos;s classes</translation>
+    </message>
+    <message>
+        <source>MAIN_HOW_IT_WORKS</source>
+        <translation>How it works</translation>
+    </message>
+    <message>
+        <source>MAIN_TERMS</source>
+        <translation>Terms</translation>
+    </message>
+    <message>
+        <source>MAIN_SETTINGS</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>KTGallery</name>
+    <message>
+        <source>GALLERY_TEXTS</source>
+        <translation>Texts</translation>
+    </message>
+    <message>
+        <source>GALLERY_TITLE_SAMPLE</source>
+        <translation>Roast chicken with lemon</translation>
+    </message>
+    <message>
+        <source>GALLERY_BODY_SAMPLE</source>
+        <translation>Season the chicken, then roast it for 45 minutes until the skin is golden.</translation>
+    </message>
+    <message>
+        <source>GALLERY_CAPTION_SAMPLE</source>
+        <translation>Serves 2 · $24</translation>
+    </message>
+    <message>
+        <source>GALLERY_SECONDARY_SAMPLE</source>
+        <translation>Chef Ada Lee</translation>
+    </message>
+    <message>
+        <source>GALLERY_ERROR_SAMPLE</source>
+        <translation>The card number is not complete.</translation>
+    </message>
+    <message>
+        <source>GALLERY_BUTTONS</source>
+        <translation>Buttons</translation>
+    </message>
+    <message>
+        <source>GALLERY_PRIMARY</source>
+        <translation>Order</translation>
+    </message>
+    <message>
+        <source>GALLERY_SECONDARY</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>GALLERY_LINK</source>
+        <translation>Open in Browser</translation>
+    </message>
+    <message>
+        <source>GALLERY_DISABLED</source>
+        <translation>Unavailable</translation>
+    </message>
+    <message>
+        <source>GALLERY_DOWNLOAD</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>GALLERY_CLOSE</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>GALLERY_PAINTED_LABEL</source>
+        <translation>Painted label</translation>
+    </message>
+    <message>
+        <source>GALLERY_PAINTED_BUTTON</source>
+        <translation>Painted</translation>
+    </message>
+    <message>
+        <source>GALLERY_FIELDS</source>
+        <translation>Form fields</translation>
+    </message>
+    <message>
+        <source>GALLERY_FIELD_PLAIN</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>GALLERY_FIELD_POSTAL_CODE</source>
+        <translation>Postal code</translation>
+    </message>
+    <message>
+        <source>GALLERY_FIELD_CARD_NUMBER</source>
+        <translation>Card number</translation>
+    </message>
+    <message>
+        <source>GALLERY_FIELD_CVC</source>
+        <translation>CVC</translation>
+    </message>
+    <message>
+        <source>GALLERY_FIELD_STATE</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>GALLERY_FIELD_PHONE</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>GALLERY_FIELD_EXPIRATION</source>
+        <translation>MM/YY</translation>
+    </message>
+    <message>
+        <source>GALLERY_CELLS</source>
+        <translation>Table cells</translation>
+    </message>
+    <message>
+        <source>GALLERY_CELL_PLAIN</source>
+        <translation>Delivery address</translation>
+    </message>
+    <message>
+        <source>GALLERY_CELL_DETAIL</source>
+        <translation>Delivery</translation>
+    </message>
+    <message>
+        <source>GALLERY_CELL_DETAIL_VALUE</source>
+        <translation>Tue 4–6 pm</translation>
+    </message>
+    <message>
+        <source>GALLERY_CELL_SELECTED</source>
+        <translation>Wednesday morning</translation>
+    </message>
+    <message>
+        <source>GALLERY_CELL_PANTRY</source>
+        <translation>Olive oil</translation>
+    </message>
+    <message>
+        <source>GALLERY_IMAGES</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>GALLERY_OVERLAYS</source>
+        <translation>Alerts and overlays</translation>
+    </message>
+    <message>
+        <source>GALLERY_ALERT_TITLE</source>
+        <translation>Promotion code</translation>
+    </message>
+    <message>
+        <source>GALLERY_ALERT_MESSAGE</source>
+        <translation>Enter the code from your e-mail.</translation>
+    </message>
+    <message>
+        <source>GALLERY_ALERT_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>GALLERY_ALERT_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>GALLERY_OVERLAY_TEXT</source>
+        <translation>Authenticating</translation>
+    </message>
 </context>
 <context>
     <name>KTGallerySegueChild</name>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utilities/KTGeneralUtilities.h"
+
 #include <QColor>
 #include <QFont>
 #include <QQuickPaintedItem>
@@ -54,7 +56,7 @@ private:
 
     QString titleText;
     QFont titleFont;
-    QColor titleTextColor = Qt::black;
+    QColor titleTextColor = KTGeneralUtilities::blueColor();
     QColor fill = Qt::transparent;
     QColor strokeColor;
     float strokeWidth = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utilities/KTGeneralUtilities.h"
+
 #include <QColor>
 #include <QFont>
 #include <QQuickPaintedItem>
@@ -60,7 +62,7 @@ private:
 
     QString labelText;
     QFont labelFont;
-    QColor textColor = Qt::black;
+    QColor textColor = KTGeneralUtilities::textColor();
     int textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     float top = 0;
     float left = 0;

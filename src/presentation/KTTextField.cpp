@@ -1,6 +1,7 @@
 #include "KTTextField.h"
 
 #include "KTFonts.h"
+#include "utilities/KTGeneralUtilities.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -9,9 +10,6 @@
 #include <QQmlEngine>
 
 namespace {
-const QColor kBorderColor = QColor::fromRgbF(191 / 255.0, 197 / 255.0, 204 / 255.0, 1);
-const QColor kTextColor = QColor::fromRgbF(101 / 255.0, 114 / 255.0, 131 / 255.0, 1);
-const QColor kCaretColor = QColor(0, 122, 255);
 constexpr qreal kFontSize = 18;
 
 bool isTyping(const QString &text)
@@ -42,8 +40,8 @@ KTTextField *KTTextField::of(QQuickItem *field)
 void KTTextField::_setup()
 {
     insets = QMarginsF(15, 0, 15, 0);
-    border = kBorderColor;
-    textColor = kTextColor;
+    border = KTGeneralUtilities::fieldBorderColor();
+    textColor = KTGeneralUtilities::fieldTextColor();
     // Attached while the field is still being built: its style's bindings come after.
     QMetaObject::invokeMethod(this, &KTTextField::applyStyle, Qt::QueuedConnection);
 }
@@ -54,7 +52,8 @@ void KTTextField::applyStyle()
         return;
     styled = true;
     item->setProperty("font", KTFonts::named(KTFonts::light, kFontSize));
-    item->setProperty("selectionColor", kCaretColor);
+    // The selection takes the accent, as focus and links do.
+    item->setProperty("selectionColor", KTGeneralUtilities::blueColor());
     if (auto *back = background())
         back->setProperty("color", QColor(Qt::white));
     setEdgeInsets(insets);

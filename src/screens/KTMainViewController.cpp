@@ -3,6 +3,7 @@
 #include "presentation/KTMainNavController.h"
 #include "presentation/KTPopoverController.h"
 #include "core/KTDataManager.h"
+#include "platform/KTLocalized.h"
 
 #include <QLocale>
 
@@ -16,8 +17,9 @@ void KTMainViewController::reload()
 {
     const auto updated = KTDataManager::lastUpdated();
     const QString text = updated
-        ? QStringLiteral("Catalogue refreshed %1").arg(QLocale().toString(updated->toLocalTime(), QLocale::ShortFormat))
-        : QStringLiteral("The catalogue has not been refreshed yet");
+        ? KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "MAIN_REFRESHED"))
+              .arg(QLocale().toString(updated->toLocalTime(), QLocale::ShortFormat))
+        : KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "MAIN_NOT_REFRESHED"));
     if (text == refreshed)
         return;
     refreshed = text;

@@ -6,7 +6,10 @@
 #include "platform/KTLocalized.h"
 #include "server/KTServerDataManager.h"
 
-const QString KTSettingsViewController::kAuthenticatingText = QStringLiteral("Authenticating");
+QString KTSettingsViewController::authenticatingText()
+{
+    return KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "AUTHENTICATING"));
+}
 
 KTSettingsViewController::KTSettingsViewController(QQuickItem *parent)
     : KTPopoverContentController(parent)
@@ -42,7 +45,7 @@ void KTSettingsViewController::_onLoginPress()
         KTAppDelegate::showLoginModal(nullptr);
         return;
     }
-    QPointer<KTActivityOverlay> overlay = KTActivityOverlay::show(this, kAuthenticatingText, KTActivityOverlay::Background::Clear);
+    QPointer<KTActivityOverlay> overlay = KTActivityOverlay::show(this, authenticatingText(), KTActivityOverlay::Background::Clear);
     QPointer<KTSettingsViewController> self(this);
     KTServerDataManager::logoutAndCall([self, overlay](const std::shared_ptr<KTApiError> &error) {
         if (overlay)

@@ -11,7 +11,8 @@ class KTSettingsViewController : public KTPopoverContentController
     Q_PROPERTY(QString accountTitle READ accountTitle CONSTANT)
 
 public:
-    static const QString kAuthenticatingText;
+    // The overlay's text while logging out, from the catalogue.
+    static QString authenticatingText();
 
     explicit KTSettingsViewController(QQuickItem *parent = nullptr);
 

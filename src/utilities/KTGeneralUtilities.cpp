@@ -47,6 +47,36 @@ QColor KTGeneralUtilities::lightGreyColor()
     return QColor(194, 194, 194);
 }
 
+QColor KTGeneralUtilities::textColor()
+{
+    return QColor(0x1f, 0x29, 0x33);
+}
+
+QColor KTGeneralUtilities::secondaryTextColor()
+{
+    return QColor(0x52, 0x60, 0x6d);
+}
+
+QColor KTGeneralUtilities::dividerColor()
+{
+    return QColor(0xe4, 0xe7, 0xeb);
+}
+
+QColor KTGeneralUtilities::errorColor()
+{
+    return QColor(0xc6, 0x28, 0x28);
+}
+
+QColor KTGeneralUtilities::fieldTextColor()
+{
+    return QColor(101, 114, 131);
+}
+
+QColor KTGeneralUtilities::fieldBorderColor()
+{
+    return QColor(191, 197, 204);
+}
+
 float KTGeneralUtilities::keyboardHeight()
 {
     return KTDeviceIdiom::current() == KTIdiom::Tablet ? kTabletKeyboardHeight : kPhoneKeyboardHeight;

@@ -10,13 +10,20 @@
 struct KTNotification;
 class KTCoordinateSpace;
 
-// The application's shared helpers: brand colours, the keyboard's height, the server's date
+// The application's shared helpers: the house colours, the keyboard's height, the server's date
 // form and the values of dictionaries sent to the server.
 class KTGeneralUtilities
 {
 public:
-    static QColor blueColor();      // rgb(49, 129, 218)
-    static QColor lightGreyColor(); // rgb(194, 194, 194)
+    static QColor blueColor();      // rgb(49, 129, 218): actions, selection, the current step
+    static QColor lightGreyColor(); // rgb(194, 194, 194): steps not reached, disabled controls
+    // The neutrals and the one error red that every screen draws with, in QML (KTTheme) and C++.
+    static QColor textColor();          // #1f2933, body text
+    static QColor secondaryTextColor(); // #52606d
+    static QColor dividerColor();       // #e4e7eb
+    static QColor errorColor();         // #c62828
+    static QColor fieldTextColor();     // rgb(101, 114, 131), the text of form fields
+    static QColor fieldBorderColor();   // rgb(191, 197, 204)
 
     // The standard keyboard's height for the device idiom: 351 on a tablet, otherwise 216.
     static float keyboardHeight();
