@@ -296,4 +296,23 @@
         <translation>Back</translation>
     </message>
 </context>
+<context>
+    <name>KTGalleryLists</name>
+    <message>
+        <source>GALLERY_LISTS_TITLE</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>GALLERY_LISTS_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>GALLERY_LISTS_PANEL</source>
+        <translation>Current Menu</translation>
+    </message>
+    <message>
+        <source>GALLERY_LISTS_HANDLE</source>
+        <translation>Menu</translation>
+    </message>
+</context>
 </TS>

@@ -24,14 +24,11 @@ Item {
             width: ListView.view.width
             height: 56
             color: KTTheme.bar
-            Text {
+            KTText {
                 anchors.verticalCenter: parent.verticalCenter
-                x: 16
-                text: qsTr("Downloads")
-                color: KTTheme.bodyText
-                font.family: "Inter"
-                font.pixelSize: 24
-                font.bold: true
+                x: KTTheme.margin
+                textStyle: KTText.Title
+                text: qsTr("GALLERY_LISTS_TITLE")
             }
         }
         section.property: "sectionKey"
@@ -40,14 +37,12 @@ Item {
             width: ListView.view.width
             height: Math.max(40, table.heightForHeaderInSection(Number(section)))
             color: KTTheme.accent
-            Text {
+            KTText {
                 anchors.verticalCenter: parent.verticalCenter
-                x: 16
+                x: KTTheme.margin
+                textStyle: KTText.Section
+                onFill: true
                 text: table.titleForHeaderInSection(Number(section)).toUpperCase()
-                color: KTTheme.textOnFill
-                font.family: "Inter"
-                font.pixelSize: 14
-                font.bold: true
             }
         }
         delegate: KTTableViewCell {
@@ -60,13 +55,11 @@ Item {
                 width: cell.deleteWidth
                 height: parent.height
                 color: KTTheme.error
-                Text {
+                KTText {
                     anchors.centerIn: parent
-                    text: qsTr("Delete")
-                    color: KTTheme.textOnFill
-                    font.family: "Inter"
-                    font.pixelSize: 15
-                    font.bold: true
+                    onFill: true
+                    font: KTTheme.buttonFont
+                    text: qsTr("GALLERY_LISTS_DELETE")
                 }
             }
             Rectangle {
@@ -74,13 +67,11 @@ Item {
                 width: parent.width
                 height: parent.height
                 color: cell.selected ? KTTheme.accent : KTTheme.background
-                Text {
+                KTText {
                     anchors.verticalCenter: parent.verticalCenter
-                    x: 16
+                    x: KTTheme.margin
+                    onFill: cell.selected
                     text: cell.title
-                    color: cell.selected ? KTTheme.textOnFill : KTTheme.bodyText
-                    font.family: "Inter"
-                    font.pixelSize: 15
                 }
                 Rectangle {
                     anchors.bottom: parent.bottom
@@ -107,13 +98,10 @@ Item {
         Rectangle {
             anchors.fill: parent
             color: KTTheme.bar
-            Text {
-                x: 16
-                y: 24
-                text: qsTr("Current Menu")
-                color: KTTheme.bodyText
-                font.family: "Inter"
-                font.pixelSize: 15
+            KTText {
+                x: KTTheme.margin
+                y: KTTheme.wideGap
+                text: qsTr("GALLERY_LISTS_PANEL")
             }
         }
         KTMenuHandle {
@@ -127,14 +115,12 @@ Item {
                 anchors.fill: parent
                 radius: 6
                 color: KTTheme.accent
-                Text {
+                KTText {
                     anchors.centerIn: parent
-                    text: qsTr("Menu")
                     rotation: -90
-                    color: KTTheme.textOnFill
-                    font.family: "Inter"
-                    font.pixelSize: 14
-                    font.bold: true
+                    textStyle: KTText.Section
+                    onFill: true
+                    text: qsTr("GALLERY_LISTS_HANDLE")
                 }
             }
         }
