@@ -15,7 +15,6 @@
 #include "presentation/KTStoryboardSegue.h"
 #include "core/KTDataManager.h"
 #include "platform/KTIdiom.h"
-#include "platform/KTLocalized.h"
 
 #include <gtest/gtest.h>
 
@@ -448,7 +447,6 @@ TEST_F(Pops, PopToLeavesTheStackUpToItsTargetAndTellsOnlyTheTwoScreensThatChange
 
 TEST(SeguesGallery, EmbedsItsChildPushesTheDetailAndPopsBack)
 {
-    KTLocalized::installCatalogue();
     SceneCapture gallery(QUrl(KTStoryboard::kitSceneUrl(QStringLiteral("gallery/KTGallerySegues"))), SceneCapture::phoneSize);
     ASSERT_TRUE(gallery.isLoaded()) << gallery.errors().toStdString();
     auto *stack = gallery.root()->findChild<KTMainNavController *>(QStringLiteral("galleryStack"));

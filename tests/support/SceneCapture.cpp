@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "platform/KTIdiom.h"
+#include "platform/KTLocalized.h"
 
 #include <QDir>
 #include <QQmlError>
@@ -9,6 +10,8 @@
 
 SceneCapture::SceneCapture(const QUrl &scene, QSize size)
 {
+    // A picture of a scene shows its English texts, not the catalogue's keys.
+    KTLocalized::installCatalogue();
     KTDeviceIdiom::set(size == tabletSize ? KTIdiom::Tablet : KTIdiom::Phone);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(size);
