@@ -1,59 +1,305 @@
 import QtQuick
 import Savorlane
 
+// The home screen: a bar with the menu handle and the search button, then either the weekly
+// menu's large cards or the library's and downloads' grid, and in front of them the side
+// panels' containers and the detail container. Before the catalogue is on the device, a panel
+// says why the lists are empty and offers to load it.
 KTMainViewController {
     id: root
+
+    featuredScroller: featuredTable
+    recipesScroller: recipesTable
+    backButton: backButton
+    menuButton: menuHandle
+    mainMenuView: mainMenuContainer
+    queueMenuView: queueMenuContainer
+    recipeDetailView: detailContainer
+
+    readonly property bool listsShown: root.catalogueState === KTMainViewController.Ready
+    readonly property int barHeight: KTTheme.touchSize + KTTheme.gap
+
+    onModeChanged: if (root.searchViewVisible) searchLoader.active = true
+    onSearchFocusRequested: if (searchLoader.item) searchLoader.item.forceActiveFocus()
+
+    KTSegue {
+        identifier: "SegueToClass"
+        destination: "KTRecipeClassViewController"
+        kind: KTSegue.Push
+    }
 
     Rectangle {
         anchors.fill: parent
         color: KTTheme.background
     }
 
-    Column {
-        anchors.centerIn: parent
-        width: parent.width - 2 * KTTheme.margin
-        spacing: KTTheme.wideGap
+    Rectangle {
+        id: bar
+        objectName: "mainBar"
+        width: parent.width
+        height: root.barHeight
+        color: KTTheme.bar
+
+        KTMenuHandle {
+            id: menuHandle
+            objectName: "menuButton"
+            x: KTTheme.gap
+            width: KTTheme.touchSize
+            height: KTTheme.touchSize
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !root.detailViewShowing
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("MAIN_MENU")
+            KTIcon {
+                anchors.centerIn: parent
+                name: "menu"
+            }
+        }
+        KTActionButton {
+            id: backButton
+            objectName: "backButton"
+            x: KTTheme.gap
+            anchors.verticalCenter: parent.verticalCenter
+            kind: KTActionButton.Link
+            imageName: "chevron_left"
+            visible: root.detailViewShowing
+            Accessible.name: qsTr("MAIN_BACK")
+            onClicked: root.showDetailView(false)
+        }
+        KTActionButton {
+            objectName: "searchButton"
+            anchors.right: parent.right
+            anchors.rightMargin: KTTheme.gap
+            anchors.verticalCenter: parent.verticalCenter
+            kind: KTActionButton.Link
+            imageName: "search"
+            visible: root.listsShown && !root.detailViewShowing
+            Accessible.name: qsTr("MAIN_SEARCH")
+            onClicked: root._onSearchButtonPress()
+        }
+    }
+
+    Item {
+        id: featuredSection
+        objectName: "featuredSection"
+        y: bar.height
+        width: parent.width
+        height: parent.height - bar.height
+        visible: root.listsShown && root.mode === KTMainViewController.Featured
 
         KTText {
-            width: parent.width
+            id: featuredTitle
+            objectName: "featuredTitle"
+            x: KTTheme.margin
+            y: KTTheme.wideGap
+            width: parent.width - 2 * KTTheme.margin
             textStyle: KTText.Title
-            text: qsTr("MAIN_TITLE")
-            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
+            text: root.featuredTitle
         }
-        KTText {
-            objectName: "refreshedLabel"
+        ListView {
+            id: featuredList
+            objectName: "featuredList"
+            anchors.top: featuredTitle.bottom
+            anchors.topMargin: KTTheme.wideGap
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: KTTheme.wideGap
             width: parent.width
-            textStyle: KTText.Caption
-            text: root.refreshedText
-            horizontalAlignment: Text.AlignHCenter
+            orientation: ListView.Horizontal
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: featuredTable.model
+            header: Item { width: root.featuredInset; height: 1 }
+            footer: Item { width: root.featuredInset; height: 1 }
+            delegate: Qt.createComponent("KTFeaturedRecipeViewCell.qml")
+        }
+    }
+
+    Item {
+        id: recipesSection
+        objectName: "recipesSection"
+        y: bar.height
+        width: parent.width
+        height: parent.height - bar.height
+        visible: root.listsShown && root.mode !== KTMainViewController.Featured
+
+        KTText {
+            id: recipesTitle
+            objectName: "recipesTitle"
+            x: KTTheme.margin
+            y: KTTheme.gap
+            textStyle: KTText.Title
+            text: root.recipesTitle
+        }
+        Rectangle {
+            id: searchView
+            objectName: "searchView"
+            anchors.top: recipesTitle.bottom
+            anchors.topMargin: KTTheme.gap
+            x: KTTheme.margin
+            width: parent.width - 2 * KTTheme.margin
+            height: root.searchViewVisible ? KTTheme.touchSize : 0
+            visible: root.searchViewVisible
+            radius: KTTheme.radius
+            color: KTTheme.background
+            border.width: KTTheme.outlineWidth
+            border.color: KTTheme.fieldBorder
+
+            KTIcon {
+                id: searchIcon
+                x: KTTheme.gap
+                anchors.verticalCenter: parent.verticalCenter
+                name: "search"
+            }
+            Loader {
+                id: searchLoader
+                anchors.left: searchIcon.right
+                anchors.leftMargin: KTTheme.gap
+                anchors.right: clearButton.left
+                anchors.verticalCenter: parent.verticalCenter
+                active: false
+                source: Qt.resolvedUrl("KTMainSearchField.qml")
+                onLoaded: {
+                    root.searchBox = item
+                    item.forceActiveFocus()
+                }
+            }
+            KTActionButton {
+                id: clearButton
+                objectName: "searchClearButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                kind: KTActionButton.Link
+                imageName: "close"
+                Accessible.name: qsTr("MAIN_CLEAR_SEARCH")
+                onClicked: root._onSearchClearPress(true)
+            }
+        }
+        GridView {
+            id: recipesGrid
+            objectName: "recipesGrid"
+            anchors.top: searchView.bottom
+            anchors.topMargin: KTTheme.gap
+            x: KTTheme.margin / 2
+            width: parent.width - KTTheme.margin
+            height: 3 * cellHeight
+            flow: GridView.FlowTopToBottom
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+            cellWidth: root.recipeItemSize.width
+            cellHeight: root.recipeItemSize.height
+            model: recipesTable.model
+            delegate: Qt.createComponent("KTRecipeViewCell.qml")
         }
         Column {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.min(parent.width, 320)
+            objectName: "gridEmpty"
+            anchors.centerIn: recipesGrid
+            width: parent.width - 2 * KTTheme.margin
             spacing: KTTheme.gap
+            visible: root.gridEmptyText.length > 0
 
-            KTActionButton {
-                objectName: "howItWorksButton"
+            KTText {
                 width: parent.width
-                kind: KTActionButton.Secondary
-                text: qsTr("MAIN_HOW_IT_WORKS")
-                onClicked: root._onHowItWorksPress()
+                horizontalAlignment: Text.AlignHCenter
+                textStyle: KTText.Secondary
+                text: root.gridEmptyText
             }
             KTActionButton {
-                objectName: "termsButton"
-                width: parent.width
-                kind: KTActionButton.Secondary
-                text: qsTr("MAIN_TERMS")
-                onClicked: root._onTermsPress()
-            }
-            KTActionButton {
-                id: settingsButton
-                objectName: "settingsButton"
-                width: parent.width
-                kind: KTActionButton.Secondary
-                text: qsTr("MAIN_SETTINGS")
-                onClicked: root._onSettingsPress(settingsButton)
+                anchors.horizontalCenter: parent.horizontalCenter
+                kind: KTActionButton.Link
+                visible: root.mode === KTMainViewController.Downloads
+                text: qsTr("MAIN_OPEN_LIBRARY")
+                onClicked: root._onSearchButtonPress()
             }
         }
+    }
+
+    Column {
+        id: statePanel
+        objectName: "catalogueState"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * KTTheme.margin, 420)
+        spacing: KTTheme.wideGap
+        visible: !root.listsShown
+
+        KTIcon {
+            objectName: "syncProgress"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 2 * KTTheme.iconSize
+            height: 2 * KTTheme.iconSize
+            name: "progress_current_step"
+            visible: root.catalogueState === KTMainViewController.Syncing
+            RotationAnimator on rotation {
+                running: root.catalogueState === KTMainViewController.Syncing
+                from: 0
+                to: 360
+                duration: 1200
+                loops: Animation.Infinite
+            }
+        }
+        KTText {
+            objectName: "stateTitle"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            textStyle: KTText.Title
+            text: root.stateTitle
+        }
+        KTText {
+            objectName: "stateMessage"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            textStyle: KTText.Secondary
+            text: root.stateMessage
+        }
+        KTActionButton {
+            objectName: "tryAgainButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.catalogueState !== KTMainViewController.Syncing
+            text: qsTr("MAIN_TRY_AGAIN")
+            onClicked: root._onTryAgainPress()
+        }
+    }
+
+    KTTableView {
+        id: featuredTable
+        objectName: "featuredTable"
+        view: featuredList
+    }
+    KTTableView {
+        id: recipesTable
+        objectName: "recipesTable"
+        view: recipesGrid
+    }
+
+    // The detail screen's place (its embed "SegueToDetails"), in front of the lists while a
+    // recipe is open.
+    Item {
+        id: detailContainer
+        objectName: "recipeDetailView"
+        y: bar.height
+        width: parent.width
+        height: parent.height - bar.height
+        visible: root.detailViewShowing
+    }
+    // The side panels' places: the main menu pushed out to the left, the download queue with
+    // only its handle's strip inside the right edge while classes are queued.
+    Item {
+        id: mainMenuContainer
+        objectName: "mainMenuView"
+        x: -width
+        y: bar.height
+        width: Math.min(parent.width - KTTheme.touchSize, 320)
+        height: parent.height - bar.height
+    }
+    Item {
+        id: queueMenuContainer
+        objectName: "queueMenuView"
+        x: parent.width - root.queueHandleWidth
+        y: bar.height
+        width: Math.min(parent.width, 360)
+        height: parent.height - bar.height
+        visible: root.queueMenuVisible
     }
 }

@@ -68,12 +68,48 @@
         <translation>Authenticating</translation>
     </message>
     <message>
-        <source>MAIN_REFRESHED</source>
-        <translation>Catalogue refreshed %1</translation>
+        <source>No Classes</source>
+        <translation>No Classes</translation>
     </message>
     <message>
-        <source>MAIN_NOT_REFRESHED</source>
-        <translation>The catalogue has not been refreshed yet</translation>
+        <source>Class Library</source>
+        <translation>Class Library</translation>
+    </message>
+    <message>
+        <source>My Downloads</source>
+        <translation>My Downloads</translation>
+    </message>
+    <message>
+        <source>MAIN_NO_DOWNLOADS</source>
+        <translation>No classes downloaded yet.</translation>
+    </message>
+    <message>
+        <source>MAIN_NO_MATCHES</source>
+        <translation>No classes match your search.</translation>
+    </message>
+    <message>
+        <source>MAIN_NOT_LOADED_TITLE</source>
+        <translation>No classes yet</translation>
+    </message>
+    <message>
+        <source>MAIN_NOT_LOADED_MESSAGE</source>
+        <translation>The class catalogue has not been loaded on this device yet.</translation>
+    </message>
+    <message>
+        <source>MAIN_SYNCING_TITLE</source>
+        <translation>Loading the classes</translation>
+    </message>
+    <message>
+        <source>MAIN_SYNCING_MESSAGE</source>
+        <translation>This week&apos;s menu and the class library are on their way.</translation>
+    </message>
+    <message>
+        <source>MAIN_UNREACHABLE_TITLE</source>
+        <translation>Savorlane can&apos;t be reached</translation>
+    </message>
+    <message>
+        <source>MAIN_UNREACHABLE_MESSAGE</source>
+        <translation>The classes could not be loaded. Check your connection and try again.</translation>
     </message>
 </context>
 <context>
@@ -101,20 +137,35 @@
 <context>
     <name>KTMainViewController</name>
     <message>
-        <source>MAIN_TITLE</source>
-        <translation>This week&apos;s classes</translation>
+        <source>MAIN_MENU</source>
+        <translation>Menu</translation>
     </message>
     <message>
-        <source>MAIN_HOW_IT_WORKS</source>
-        <translation>How it works</translation>
+        <source>MAIN_BACK</source>
+        <translation>Back</translation>
     </message>
     <message>
-        <source>MAIN_TERMS</source>
-        <translation>Terms</translation>
+        <source>MAIN_SEARCH</source>
+        <translation>Search</translation>
     </message>
     <message>
-        <source>MAIN_SETTINGS</source>
-        <translation>Settings</translation>
+        <source>MAIN_CLEAR_SEARCH</source>
+        <translation>Clear the search</translation>
+    </message>
+    <message>
+        <source>MAIN_OPEN_LIBRARY</source>
+        <translation>Open the class library</translation>
+    </message>
+    <message>
+        <source>MAIN_TRY_AGAIN</source>
+        <translation>Try again</translation>
+    </message>
+</context>
+<context>
+    <name>KTMainSearchField</name>
+    <message>
+        <source>MAIN_SEARCH_PLACEHOLDER</source>
+        <translation>Search the classes</translation>
     </message>
 </context>
 <context>

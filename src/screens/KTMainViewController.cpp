@@ -5,6 +5,7 @@
 #include "KTRecipeDetail.h"
 #include "KTRecipePlayer.h"
 #include "KTRecipeViewCell.h"
+#include "presentation/KTMainNavController.h"
 #include "presentation/KTMenuHandle.h"
 #include "presentation/KTMenuViewController.h"
 #include "presentation/KTNotificationObserver.h"
@@ -210,8 +211,8 @@ void KTMainViewController::prepareForSegue(KTStoryboardSegue &segue, QObject *se
     } else if (identifier == QLatin1String("SegueToDetails")) {
         // On a phone the detail sits in a navigation stack of its own, as its first screen.
         KTBaseViewController *detail = destination;
-        if (auto *stack = qobject_cast<KTMainNavController *>(destination))
-            detail = stack->rootViewController();
+        if (auto *stack = qobject_cast<KTMainNavController *>(destination); stack && !stack->viewControllers().isEmpty())
+            detail = stack->viewControllers().constFirst();
         setRecipeDetail(detail);
     }
     KTBaseViewController::prepareForSegue(segue, sender);
@@ -303,6 +304,7 @@ void KTMainViewController::setRecipes(const Recipes &list)
     const bool sameList = !list.isEmpty() && list.isSharedWith(_recipes);
     _recipes = list;
     _filtered_recipes = list;
+    emit gridEmptyTextChanged();
     _setSelectedCell(nullptr, false);
     pendingSelection = -1;
     setMode(Library);
@@ -388,9 +390,11 @@ QString KTMainViewController::recipesTitle() const
 
 QString KTMainViewController::gridEmptyText() const
 {
-    if (displayMode == Downloads && _filtered_recipes.isEmpty())
+    if (displayMode == Featured || !_filtered_recipes.isEmpty())
+        return {};
+    if (displayMode == Downloads)
         return KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "MAIN_NO_DOWNLOADS"));
-    return {};
+    return _recipes.isEmpty() ? QString() : KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "MAIN_NO_MATCHES"));
 }
 
 void KTMainViewController::setFeaturedTitle(const QString &title)
@@ -430,6 +434,7 @@ void KTMainViewController::cellForRowAtIndexPath(KTTableView *tableView, KTTable
         if (!card)
             return;
         card->setRecipe(_featured.at(n));
+        card->setIndex(n);
         card->setActive(card == _selected);
         if (!_selected && n == (pendingSelection >= 0 ? pendingSelection : 0)) {
             pendingSelection = -1;
@@ -438,8 +443,12 @@ void KTMainViewController::cellForRowAtIndexPath(KTTableView *tableView, KTTable
         return;
     }
     if (tableView == _recipes_scroller && n < _filtered_recipes.size()) {
-        if (auto *card = qobject_cast<KTRecipeViewCell *>(cell))
-            card->setRecipe(_filtered_recipes.at(n));
+        auto *card = qobject_cast<KTRecipeViewCell *>(cell);
+        if (!card)
+            return;
+        card->setRecipe(_filtered_recipes.at(n));
+        card->setIndex(n);
+        card->setWidth(recipeItemSizeAt(n).width());
     }
 }
 
@@ -604,7 +613,7 @@ void KTMainViewController::showDetailView(bool show)
         if (!_selected)
             return;
         _selected->pause();
-        QQuickItem *picture = _selected->imageView() ? _selected->imageView() : _selected.data();
+        QQuickItem *picture = _selected->imageView() ? static_cast<QQuickItem *>(_selected->imageView()) : _selected.data();
         const QRectF frame = _recipe_detail_view ? picture->mapRectToItem(_recipe_detail_view, picture->boundingRect()) : QRectF();
         showDetailViewForRecipe(_selected->recipe(), frame);
         return;
@@ -723,10 +732,8 @@ void KTMainViewController::clearSearchBox()
 
 void KTMainViewController::resignSearchBox()
 {
-    if (_search_box && _search_box->hasActiveFocus()) {
+    if (_search_box && _search_box->hasActiveFocus())
         _search_box->setFocus(false);
-        emit searchKeyboardDismissed();
-    }
 }
 
 void KTMainViewController::_onSearchButtonPress()
@@ -750,6 +757,7 @@ void KTMainViewController::_onSearchClearPress(bool fromButton)
         return;
     clearSearchBox();
     _filtered_recipes = _recipes;
+    emit gridEmptyTextChanged();
     if (_recipes_scroller)
         _recipes_scroller->reloadSection(0);
 }
@@ -757,7 +765,7 @@ void KTMainViewController::_onSearchClearPress(bool fromButton)
 void KTMainViewController::_onSearchBoxChange()
 {
     const QString text = searchText();
-    if (trimmedString(text).isEmpty()) {
+    if (KTStringExtras::trimmedString(text).isEmpty()) {
         _onSearchClearPress(false);
         return;
     }
@@ -777,6 +785,7 @@ void KTMainViewController::applySearchResults(const QString &text, const Recipes
         return;
     const qsizetype oldCount = _filtered_recipes.size();
     _filtered_recipes = results;
+    emit gridEmptyTextChanged();
     if (!_recipes_scroller)
         return;
     _recipes_scroller->setContentOffset(QPointF());

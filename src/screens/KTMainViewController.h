@@ -2,6 +2,8 @@
 
 #include "KTFeaturedScrollMath.h"
 #include "presentation/KTBaseViewController.h"
+#include "presentation/KTMenuHandle.h"
+#include "presentation/KTMenuViewController.h"
 #include "presentation/KTTableView.h"
 #include "app/KTRootNavigation.h"
 
@@ -12,8 +14,6 @@
 #include <optional>
 
 class KTFeaturedRecipeViewCell;
-class KTMenuHandle;
-class KTMenuViewController;
 class KTNotificationObserver;
 class KTRecipe;
 class KTRecipeDetail;
@@ -48,6 +48,7 @@ class KTMainViewController : public KTBaseViewController,
     Q_PROPERTY(int featuredInset READ featuredInset NOTIFY featuredInsetChanged)
     Q_PROPERTY(int featuredCardWidth READ featuredCardWidth CONSTANT)
     Q_PROPERTY(QSizeF recipeItemSize READ recipeItemSize CONSTANT)
+    Q_PROPERTY(int queueHandleWidth READ queueHandleWidth CONSTANT)
     Q_PROPERTY(bool queueMenuVisible READ queueMenuVisible NOTIFY queueMenuVisibleChanged)
     Q_PROPERTY(bool detailViewShowing READ isDetailViewShowing NOTIFY detailViewShowingChanged)
     Q_PROPERTY(CatalogueState catalogueState READ catalogueState NOTIFY catalogueStateChanged)
@@ -127,12 +128,15 @@ public:
     int featuredInset() const { return _inset; }
     int featuredCardWidth() const { return math.constants().cardWidth; }
     QSizeF recipeItemSize() const;
+    int queueHandleWidth() const { return kQueueHandleWidth; }
     Q_INVOKABLE QSizeF recipeItemSizeAt(int index) const;
     bool queueMenuVisible() const { return queueVisible; }
     CatalogueState catalogueState() const { return catalogue; }
     QString stateTitle() const;
     QString stateMessage() const;
     QString gridEmptyText() const;
+    // The tour shows each state; the screen itself moves between them as syncs run.
+    void setCatalogueState(CatalogueState state);
 
     // Data source and delegate of both lists.
     int numberOfRowsInSection(KTTableView *tableView, int section) override;
@@ -158,7 +162,6 @@ signals:
     void gridEmptyTextChanged();
     // The scene gives the search box the keyboard.
     void searchFocusRequested();
-    void searchKeyboardDismissed();
 
 private:
     void _setSelectedCell(KTFeaturedRecipeViewCell *cell, bool scroll);
@@ -171,7 +174,6 @@ private:
     void setFeaturedTitle(const QString &title);
     void setQueueVisible(bool visible);
     void setDetailShowing(bool showing);
-    void setCatalogueState(CatalogueState state);
     void updateInset();
     void resignSearchBox();
     void reloadKeepingOffset(KTTableView *table);

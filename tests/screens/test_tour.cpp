@@ -17,7 +17,10 @@
 namespace {
 const QStringList screens{QStringLiteral("KTOnboardingViewController"), QStringLiteral("KTMainViewController"),
                           QStringLiteral("KTSettingsViewController"), QStringLiteral("KTTermsViewController"),
-                          QStringLiteral("KTWebViewController"), QStringLiteral("KTHowItWorksViewController")};
+                          QStringLiteral("KTWebViewController"), QStringLiteral("KTHowItWorksViewController"),
+                          QStringLiteral("KTMainViewController-previous"), QStringLiteral("KTMainViewController-library"),
+                          QStringLiteral("KTMainViewController-search"), QStringLiteral("KTMainViewController-downloads"),
+                          QStringLiteral("KTMainViewController-empty"), QStringLiteral("KTMainViewController-unreachable")};
 
 // How many pixels differ from the most common colour: a blank picture has none.
 int pixelsOffTheCommonColour(const QImage &picture)

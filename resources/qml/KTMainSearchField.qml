@@ -1,0 +1,10 @@
+import QtQuick
+import Savorlane.Kit
+
+// The library's keyword box. Loaded the first time the library shows, so the launch never
+// loads the controls a form field is made of.
+KTFormField {
+    objectName: "searchBox"
+    placeholderText: qsTr("MAIN_SEARCH_PLACEHOLDER")
+    onAccepted: focus = false
+}
