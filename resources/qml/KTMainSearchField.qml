@@ -7,4 +7,8 @@ KTFormField {
     objectName: "searchBox"
     placeholderText: qsTr("MAIN_SEARCH_PLACEHOLDER")
     onAccepted: focus = false
+    // The search view draws the frame around the icon, the box and its clear button.
+    background: Item {
+        implicitHeight: KTTheme.touchSize
+    }
 }

@@ -102,11 +102,11 @@ KTMainViewController {
         ListView {
             id: featuredList
             objectName: "featuredList"
-            anchors.top: featuredTitle.bottom
-            anchors.topMargin: KTTheme.wideGap
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: KTTheme.wideGap
+            // Room for the selected card's enlarged picture above and below.
+            y: featuredTitle.y + featuredTitle.height
+               + Math.max(KTTheme.wideGap, (parent.height - featuredTitle.y - featuredTitle.height - height) / 2)
             width: parent.width
+            height: root.featuredCardWidth * 9 / 16 * 1.2 + 2 * KTTheme.wideGap
             orientation: ListView.Horizontal
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds

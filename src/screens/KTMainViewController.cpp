@@ -27,7 +27,7 @@ const QString kQueueUpdateNotification = QStringLiteral("onClassesQueueUpdate");
 
 // The grid's base item sizes; three rows fill the grid's height on either idiom.
 constexpr QSizeF kPhoneGridItem(150, 128);
-constexpr QSizeF kTabletGridItem(330, 190);
+constexpr QSizeF kTabletGridItem(300, 196);
 
 int queuedClasses()
 {
