@@ -136,6 +136,9 @@ TEST_F(RecipeCards, FeaturedCardsOfAScrolledListObserveOnlyTheRecipesTheyShow)
     for (const auto &recipe : all)
         server->control(QStringLiteral("hold"), {{QStringLiteral("path"), remotePath(*recipe, QStringLiteral("beauty.jpg"))}});
     scene.showFeatured(all);
+    // Three cards in sight, so that fewer are needed at the end and one stays in the pool.
+    scene.featuredTable->setContentOffset({240, 0});
+    scene.capture.window()->grabWindow();
     QList<QPointer<KTFeaturedRecipeViewCell>> first;
     for (KTTableViewCell *cell : scene.featuredTable->visibleCells())
         first.append(qobject_cast<KTFeaturedRecipeViewCell *>(cell));
@@ -151,11 +154,14 @@ TEST_F(RecipeCards, FeaturedCardsOfAScrolledListObserveOnlyTheRecipesTheyShow)
         EXPECT_EQ(card->recipe(), all[card->row()]);
         EXPECT_TRUE(card->isObservingImage());
     }
+    int pooled = 0;
     for (const auto &card : first) {
-        if (card && !shown.contains(card)) {
-            EXPECT_FALSE(card->isObservingImage()) << "a card in the pool observes nothing";
-        }
+        if (!card || shown.contains(card))
+            continue;
+        ++pooled;
+        EXPECT_FALSE(card->isObservingImage()) << "a card in the pool observes nothing";
     }
+    EXPECT_GT(pooled, 0) << "cards went into the pool";
     // The recipes that left the screen announce their stills: no card on screen reacts.
     for (const auto &recipe : all.mid(0, 3))
         postFromAnotherThread(QStringLiteral("onRecipeImageDownload"), recipe.get());
