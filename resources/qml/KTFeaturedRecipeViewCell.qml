@@ -28,7 +28,7 @@ KTFeaturedRecipeViewCell {
     Rectangle {
         anchors.fill: picture
         radius: KTTheme.radius
-        color: KTTheme.videoBackdrop
+        color: KTTheme.pressedBackground
     }
     KTImageView {
         id: picture

@@ -19,6 +19,7 @@ KTFeaturedRecipeViewCell::KTFeaturedRecipeViewCell(QQuickItem *parent)
 
 KTFeaturedRecipeViewCell::~KTFeaturedRecipeViewCell()
 {
+    scaling->stop();
     imageObserver->stop();
     loopObserver->stop();
 }

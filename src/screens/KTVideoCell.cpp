@@ -40,6 +40,8 @@ void KTVideoCell::setImageView(KTImageView *view)
         return;
     picture = view;
     emit imageViewChanged();
+    // A cell may be given its still before the scene hands it its picture.
+    showImage();
 }
 
 void KTVideoCell::setActive(bool isActive)
@@ -62,11 +64,17 @@ void KTVideoCell::updateImage(const QString &path)
     if (path == currentImage)
         return;
     currentImage = path;
+    showImage();
+}
+
+void KTVideoCell::showImage()
+{
     if (!picture)
         return;
     picture->setImage(QImage());
-    if (path.isEmpty())
+    if (currentImage.isEmpty())
         return;
+    const QString path = currentImage;
     QPointer<KTVideoCell> self(this);
     KTDecodedImages::shared().request(path, decodeSize(), this, [self, path](const QImage &image) {
         // A still asked for before the cell moved on to another one is not shown.

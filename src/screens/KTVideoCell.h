@@ -84,6 +84,7 @@ private:
     bool makePlayer();
     void _showVideoLayer();
     void _hideVideoLayer();
+    void showImage();
     QSize decodeSize() const;
 
     QPointer<KTImageView> picture;
