@@ -20,6 +20,8 @@
 #include "platform/KTIdiom.h"
 #include "platform/KTLocalized.h"
 
+#include <QQuickWindow>
+
 #include <algorithm>
 
 namespace {
@@ -153,7 +155,6 @@ void KTMainViewController::viewDidLoad()
         _featured_scroller->view()->setProperty("flickDeceleration", 5000);
     _ignore_scroll = false;
     _is_ready = false;
-    setQueueVisible(queuedClasses() > 0);
     // Without a main menu to choose a list, the screen opens on the current menu.
     if (!_main_menu_vc)
         setFeatured(KTRecipe::currentWeek());
@@ -167,6 +168,14 @@ void KTMainViewController::viewDidAppear(bool animated)
             table->setDelegate(this);
     }
     queueObserver->observe(nullptr);
+    // A queue restored from the last run shows its handle too; the queue is read only once
+    // the first frame is on screen, which is when the launch restores it.
+    if (!_is_ready && window()) {
+        connect(window(), &QQuickWindow::frameSwapped, this, [this] {
+            if (!queueVisible)
+                queuePanelTimer.start();
+        }, Qt::SingleShotConnection);
+    }
     _is_ready = true;
     applyDeferredList();
 }
@@ -238,7 +247,6 @@ void KTMainViewController::setQueueMenu(KTMenuViewController *menu)
         return;
     if (_queue_menu_view)
         menu->anchor(KTView(_queue_menu_view));
-    setQueueVisible(queuedClasses() > 0);
 }
 
 void KTMainViewController::setRecipeDetail(KTBaseViewController *detail)
@@ -487,11 +495,12 @@ void KTMainViewController::_setSelectedCell(KTFeaturedRecipeViewCell *cell, bool
         const auto recipe = cell ? cell->recipe() : nullptr;
         setFeaturedTitle(recipe ? recipe->name().value_or(QString()) : QString());
     }
-    if (!scroll)
+    // No card, no place to scroll to: the list stays where it is.
+    if (!scroll || !cell)
         return;
     // From the card's place in the list rather than its frame, which a reused cell may not
     // have yet.
-    const int index = cell ? cell->row() : 0;
+    const int index = cell->row();
     scrollFeaturedTo(KTFeaturedScrollMath::centringOffset(_inset + index * featuredCardWidth(), featuredCardWidth(),
                                                           _featured_scroller ? _featured_scroller->view()->width() : 0));
 }
