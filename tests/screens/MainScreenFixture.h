@@ -52,7 +52,9 @@ inline QList<std::shared_ptr<KTRecipe>> savedRecipes(const QString &prefix, int 
         recipe->_set(QStringLiteral("hrid"), QStringLiteral("%1-%2").arg(prefix).arg(n));
         recipe->_set(QStringLiteral("uuid"), QStringLiteral("%1-uuid-%2").arg(prefix).arg(n));
         recipe->_set(QStringLiteral("name"), QStringLiteral("%1 %2").arg(prefix).arg(n));
-        // The index keeps recipes with a date, ordered by it.
+        // A published class of the library; the index keeps recipes with a date, ordered by it.
+        recipe->_set(QStringLiteral("status"), 1);
+        recipe->_set(QStringLiteral("isPromo"), false);
         recipe->_set(QStringLiteral("updated"), QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC).addSecs(n));
         recipe->save();
         list.append(recipe);

@@ -167,6 +167,33 @@ TEST_F(MainScreen, AFlickEndsOnTheCardItsSpeedChoosesAtMostTwoAway)
     EXPECT_TRUE(screen.waitForFeaturedOffset(746.5, 600));
 }
 
+TEST_F(MainScreen, AFingerDraggingTheCardsSelectsTheCentredOneAndSettlesThereWhenLetGoStill)
+{
+    const Recipes ten = savedRecipes(QStringLiteral("Drag"), 10);
+    MainScreenWindow screen;
+    screen.show();
+    screen.main->setFeatured(ten);
+    screen.settle();
+    QQuickWindow *window = screen.window.window();
+    QQuickItem *list = screen.featuredTable()->view();
+    const QPoint from = list->mapToScene(QPointF(list->width() * 0.9, list->height() / 2)).toPoint();
+    const QPoint to = from - QPoint(300, 0);
+
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 12; ++step) {
+        QTest::qWait(10);
+        QTest::mouseMove(window, from + (to - from) * step / 12, 10);
+    }
+    EXPECT_EQ(screen.main->selectedIndex(), 1) << "the card under the centre, tracked while dragging";
+    EXPECT_EQ(screen.main->featuredTitle(), QStringLiteral("Drag 1"));
+    QTest::qWait(150);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    EXPECT_TRUE(screen.waitForFeaturedOffset(35 + 249 - 35.5)) << screen.featuredOffset();
+    EXPECT_EQ(screen.main->selectedIndex(), 1);
+    EXPECT_TRUE(screen.featuredCell(1)->isActive());
+    EXPECT_FALSE(screen.featuredCell(0)->isActive());
+}
+
 TEST_F(MainScreen, FlicksAndTrackingOnAnEmptyListDoNothing)
 {
     MainScreenWindow screen;
