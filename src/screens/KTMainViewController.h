@@ -180,6 +180,8 @@ private:
     void applyDeferredList();
     void showStandaloneList(Mode mode);
     static bool hasCatalogue();
+    static int queuedClasses();
+    static int indexOfRecipe(const Recipes &list, const std::shared_ptr<KTRecipe> &recipe);
 
     const KTFeaturedScrollMath math;
     const bool tablet;

@@ -1,0 +1,176 @@
+// The main screen's hosted screens: the recipe detail, the class player, the main menu and
+// the download queue panel.
+#include "KTMainViewController.h"
+
+#include "KTFeaturedRecipeViewCell.h"
+#include "KTMainMenu.h"
+#include "KTRecipeDetail.h"
+#include "KTRecipePlayer.h"
+#include "presentation/KTMainNavController.h"
+#include "presentation/KTStoryboardSegue.h"
+#include "KTRecipeViewCell.h"
+#include "model/KTRecipe.h"
+#include "platform/KTAnalytics.h"
+
+void KTMainViewController::prepareForSegue(KTStoryboardSegue &segue, QObject *sender)
+{
+    KTBaseViewController *destination = segue.destinationViewController();
+    const QString identifier = segue.identifier();
+    if (identifier == QLatin1String("SegueToMainMenu")) {
+        setMainMenu(qobject_cast<KTMenuViewController *>(destination));
+    } else if (identifier == QLatin1String("SegueToQueueMenu")) {
+        setQueueMenu(qobject_cast<KTMenuViewController *>(destination));
+    } else if (identifier == QLatin1String("SegueToClass")) {
+        if (auto *player = dynamic_cast<KTRecipePlayer *>(destination))
+            player->setRecipe(_selectedRecipe);
+    } else if (identifier == QLatin1String("SegueToDetails")) {
+        // On a phone the detail sits in a navigation stack of its own, as its first screen.
+        KTBaseViewController *detail = destination;
+        if (auto *stack = qobject_cast<KTMainNavController *>(destination); stack && !stack->viewControllers().isEmpty())
+            detail = stack->viewControllers().constFirst();
+        setRecipeDetail(detail);
+    }
+    KTBaseViewController::prepareForSegue(segue, sender);
+}
+
+void KTMainViewController::setMainMenu(KTMenuViewController *menu)
+{
+    _main_menu_vc = menu;
+    if (!menu)
+        return;
+    if (_main_menu_view)
+        menu->anchor(KTView(_main_menu_view));
+    if (_menu_button)
+        menu->addHandle(_menu_button);
+    if (auto *entries = dynamic_cast<KTMainMenu *>(menu))
+        entries->setSelectedIndexPath({});
+}
+
+void KTMainViewController::setQueueMenu(KTMenuViewController *menu)
+{
+    _queue_menu_vc = menu;
+    if (!menu)
+        return;
+    if (_queue_menu_view)
+        menu->anchor(KTView(_queue_menu_view));
+}
+
+void KTMainViewController::setRecipeDetail(KTBaseViewController *detail)
+{
+    auto *calls = dynamic_cast<KTRecipeDetail *>(detail);
+    _recipe_detail_screen = calls ? detail : nullptr;
+    _recipe_detail_vc = calls;
+    if (!calls)
+        return;
+    calls->setBackBtn(_back_button);
+    calls->setDelegate(this);
+}
+
+void KTMainViewController::showDetailView(bool show)
+{
+    if (show) {
+        if (!_selected)
+            return;
+        _selected->pause();
+        QQuickItem *picture = _selected->imageView() ? static_cast<QQuickItem *>(_selected->imageView()) : _selected.data();
+        const QRectF frame = _recipe_detail_view ? picture->mapRectToItem(_recipe_detail_view, picture->boundingRect()) : QRectF();
+        showDetailViewForRecipe(_selected->recipe(), frame);
+        return;
+    }
+    if (!detailShowing || !_recipe_detail_screen)
+        return;
+    QPointer<KTMainViewController> guard(this);
+    _recipe_detail_vc->hide([guard] {
+        if (!guard)
+            return;
+        guard->setDetailShowing(false);
+        if (guard->_recipe_detail_screen)
+            guard->_recipe_detail_vc->setRecipe(nullptr);
+        if (guard->_selected)
+            guard->_selected->play();
+    });
+}
+
+void KTMainViewController::showDetailViewForRecipe(const std::shared_ptr<KTRecipe> &recipe)
+{
+    showDetailViewForRecipe(recipe, QRectF());
+}
+
+void KTMainViewController::showDetailViewForRecipe(const std::shared_ptr<KTRecipe> &recipe, const QRectF &frame)
+{
+    if (!recipe || detailShowing || !_recipe_detail_screen)
+        return;
+    showMainMenu(false);
+    _recipe_detail_vc->setRecipe(recipe);
+    setDetailShowing(true);
+    _recipe_detail_vc->showWithFrame(frame);
+}
+
+void KTMainViewController::setDetailShowing(bool showing)
+{
+    if (showing == detailShowing)
+        return;
+    detailShowing = showing;
+    emit detailViewShowingChanged();
+}
+
+void KTMainViewController::showRecipeClass(const std::shared_ptr<KTRecipe> &recipe)
+{
+    setSelectedRecipe(recipe);
+    performSegueWithIdentifier(QStringLiteral("SegueToClass"), this);
+}
+
+void KTMainViewController::setSelectedRecipe(const std::shared_ptr<KTRecipe> &recipe)
+{
+    if (recipe && _selectedRecipe && recipe->uuid() == _selectedRecipe->uuid())
+        return;
+    _selectedRecipe = recipe;
+    const int index = indexOfRecipe(_featured, recipe);
+    if (index >= 0)
+        _setSelectedIndex(index, true);
+}
+
+void KTMainViewController::showMainMenu(bool show)
+{
+    if (_main_menu_vc)
+        _main_menu_vc->showMenu(show);
+    KTAnalytics::shared().tagEvent(QStringLiteral("MenuTap"));
+}
+
+void KTMainViewController::showQueueMenu(bool show)
+{
+    if (show) {
+        queuePanelTimer.stop();
+        setQueueVisible(true);
+        if (_queue_menu_vc)
+            _queue_menu_vc->showMenu(true);
+        return;
+    }
+    if (_queue_menu_vc)
+        _queue_menu_vc->showMenu(false);
+    queuePanelTimer.start();
+}
+
+void KTMainViewController::onClassesQueueUpdate()
+{
+    if (!queueVisible && !queuePanelTimer.isActive())
+        queuePanelTimer.start();
+}
+
+void KTMainViewController::setQueueVisible(bool visible)
+{
+    if (visible == queueVisible)
+        return;
+    queueVisible = visible;
+    emit queueMenuVisibleChanged();
+}
+
+bool KTMainViewController::isMainMenuShowing() const
+{
+    return _main_menu_vc && _main_menu_vc->isShowing();
+}
+
+bool KTMainViewController::isQueueMenuShowing() const
+{
+    return queueVisible && _queue_menu_vc && _queue_menu_vc->isShowing();
+}
