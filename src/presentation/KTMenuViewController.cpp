@@ -115,8 +115,11 @@ void KTMenuViewController::onHandleTap()
 
 void KTMenuViewController::onHandlePan(KTMenuHandle::PanState state, qreal translationX)
 {
-    if (anchored.isNull() || state == KTMenuHandle::PanState::Cancelled)
+    if (anchored.isNull())
         return;
+    // A drag taken away midway must not strand the panel between its places: back to where it was.
+    if (state == KTMenuHandle::PanState::Cancelled)
+        return _showMenu(showing);
     const int x = int(std::trunc(translationX + anchored.frame().x()));
     if (state != KTMenuHandle::PanState::Ended) {
         QRectF frame = anchored.frame();
