@@ -15,6 +15,7 @@
 #include "store/KTCoreDataStack.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QtMath>
 
@@ -166,9 +167,10 @@ TEST_F(QueueMenu, ProgressFromTheDownloadThreadReachesOnlyARowStillShowingThatDo
     SideMenus f(SceneWindow::kPhone);
     ASSERT_TRUE(f.isReady());
     ASSERT_TRUE(rowsAre(f, 1, 0));
-    KTQueueMenuCell *cell = rowAt(f, {0, 0});
+    // The queue does not change here, so the row keeps its cell.
+    QPointer<KTQueueMenuCell> cell = rowAt(f, {0, 0});
     ASSERT_TRUE(cell && cell->progressTimer());
-    KTProgressTimerView *dial = cell->progressTimer();
+    QPointer<KTProgressTimerView> dial = cell->progressTimer();
     const Item shown = cell->queueObject();
     const Item other = KTQueueObject::initWithRecipe(withClasses(2).last(), KTQueueObject::ClassPackage);
 
@@ -206,7 +208,7 @@ TEST_F(QueueMenu, SwipingARowAwayCancelsThatDownloadOnly)
     const Item active = KTServerDataManager::queueObjectAtIndex(0, KTQueueObject::ClassPackage);
     const Item swiped = KTServerDataManager::queueObjectAtIndex(1, KTQueueObject::ClassPackage);
     const Item kept = KTServerDataManager::queueObjectAtIndex(2, KTQueueObject::ClassPackage);
-    KTQueueMenuCell *cell = rowAt(f, {1, 0});
+    QPointer<KTQueueMenuCell> cell = rowAt(f, {1, 0});
     ASSERT_TRUE(cell);
     ASSERT_EQ(cell->queueObject(), swiped);
 
@@ -242,19 +244,21 @@ TEST_F(QueueMenu, TheDialPausesItsDownloadOrMakesItTheOneInProgress)
     ASSERT_TRUE(SideMenus::settles(f.queue, openX(f)));
     const Item first = KTServerDataManager::queueObjectAtIndex(0, KTQueueObject::ClassPackage);
     const Item second = KTServerDataManager::queueObjectAtIndex(1, KTQueueObject::ClassPackage);
-    KTProgressTimerView *firstDial = rowAt(f, {0, 0})->progressTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDial->progress() > 0; }, 10000)) << "the row follows its download";
+    // Asked afresh each time: a reload may give the rows new cells.
+    const auto dialAt = [&](KTIndexPath path) { return rowAt(f, path)->progressTimer(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialAt({0, 0})->progress() > 0; }, 10000)) << "the row follows its download";
 
     ASSERT_TRUE(f.scenes.click(rowAt(f, {0, 0}), QStringLiteral("dialButton")));
     EXPECT_TRUE(first->isPaused());
-    EXPECT_EQ(firstDial->buttonImage(), KTProgressTimerView::kRestartImage);
+    EXPECT_EQ(dialAt({0, 0})->buttonImage(), KTProgressTimerView::kRestartImage);
+    // Resuming waits for what the paused transfer kept; the image follows once it runs again.
     ASSERT_TRUE(f.scenes.click(rowAt(f, {0, 0}), QStringLiteral("dialButton")));
-    EXPECT_TRUE(first->isDownloading());
-    EXPECT_EQ(firstDial->buttonImage(), KTProgressTimerView::kPauseImage);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first->isDownloading() && dialAt({0, 0})->buttonImage() == KTProgressTimerView::kPauseImage; }, 5000))
+        << dialAt({0, 0})->buttonImage().toStdString() << " status " << first->status();
 
     // A waiting download cannot simply resume while another class is in progress: the dial
     // makes it the one in progress, and the rows show it after the queue's update.
-    KTProgressTimerView *secondDial = rowAt(f, {1, 0})->progressTimer();
+    KTProgressTimerView *secondDial = dialAt({1, 0});
     ASSERT_EQ(secondDial->queueObject(), second);
     secondDial->onPauseResumePress();
     EXPECT_TRUE(second->isDownloading());
@@ -262,7 +266,7 @@ TEST_F(QueueMenu, TheDialPausesItsDownloadOrMakesItTheOneInProgress)
     EXPECT_TRUE(first->isPaused());
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowAt(f, {0, 0})->queueObject() == second; }, 3000));
     EXPECT_EQ(rowAt(f, {1, 0})->queueObject(), first);
-    EXPECT_EQ(rowAt(f, {1, 0})->progressTimer()->buttonImage(), KTProgressTimerView::kRestartImage);
+    EXPECT_EQ(dialAt({1, 0})->buttonImage(), KTProgressTimerView::kRestartImage);
 }
 
 class QueuePicture : public QueueMenu, public ::testing::WithParamInterface<QSize>
@@ -277,8 +281,7 @@ TEST_P(QueuePicture, TheOpenPanelWithTheCurrentAndThePendingDownloads)
     ASSERT_TRUE(rowsAre(f, 1, 2));
     f.queue->showMenu(true);
     ASSERT_TRUE(SideMenus::settles(f.queue, openX(f)));
-    KTProgressTimerView *dial = rowAt(f, {0, 0})->progressTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dial->progress() > 0.25; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowAt(f, {0, 0})->progressTimer()->progress() > 0.25; }, 15000));
     QTest::qWait(150);
     const QImage shot = f.scenes.saveShot(QStringLiteral("KTQueueMenuViewController-open-") + f.idiomName());
     EXPECT_EQ(shot.size(), GetParam());
