@@ -289,4 +289,19 @@ TEST_P(MenuCancel, ACancelledDragReturnsToWhereThePanelWas)
 INSTANTIATE_TEST_SUITE_P(Drags, MenuCancel,
                          ::testing::Values(Cancel{"FromClosed", false, 200}, Cancel{"FromOpen", true, -100}),
                          [](const ::testing::TestParamInfo<Cancel> &info) { return std::string(info.param.name); });
+
+TEST(MenuPanel, AFingerOnTheHandleTakesOverFromASlideOnItsWay)
+{
+    MenuHost f;
+    ASSERT_TRUE(f.isReady()) << f.scene.errors().toStdString();
+    f.left->showMenu(true);
+    const QPoint from = f.handleCentre(true);
+    QTest::mousePress(f.scene.window(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(f.scene.window(), from + QPoint(20, 0));
+    QTest::qWait(400);
+    EXPECT_LT(f.x(true), -250) << "the slide stopped where the finger took the panel";
+    QTest::mouseRelease(f.scene.window(), Qt::LeftButton, {}, from + QPoint(20, 0));
+    EXPECT_FALSE(f.left->isShowing());
+    EXPECT_TRUE(f.settlesAt(true, -320));
+}
 } // namespace
