@@ -46,8 +46,13 @@ KTMainMenuViewController {
             id: cell
             width: ListView.view.width
             height: KTTheme.rowHeight
+            activeFocusOnTab: true
             Accessible.role: Accessible.MenuItem
             Accessible.name: cell.text
+            Accessible.onPressAction: root._onEntryPress(cell.row)
+            Keys.onReturnPressed: root._onEntryPress(cell.row)
+            Keys.onEnterPressed: root._onEntryPress(cell.row)
+            Keys.onSpacePressed: root._onEntryPress(cell.row)
             Rectangle {
                 anchors.fill: parent
                 color: cell.selected ? KTTheme.accent : "transparent"
@@ -64,6 +69,14 @@ KTMainMenuViewController {
                 width: parent.width
                 height: KTTheme.outlineWidth
                 color: KTTheme.divider
+            }
+            // The focus ring of a row reached from the keyboard.
+            Rectangle {
+                anchors.fill: parent
+                visible: cell.activeFocus
+                color: "transparent"
+                border.width: 2 * KTTheme.outlineWidth
+                border.color: cell.selected ? KTTheme.textOnFill : KTTheme.accent
             }
         }
     }

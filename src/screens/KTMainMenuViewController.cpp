@@ -106,6 +106,11 @@ void KTMainMenuViewController::_onInfoPress()
         navigation->popToRootViewController(true);
 }
 
+void KTMainMenuViewController::_onEntryPress(int row)
+{
+    didSelectRowAtIndexPath(table, KTIndexPath{0, row});
+}
+
 void KTMainMenuViewController::prepareForSegue(KTStoryboardSegue &segue, QObject *sender)
 {
     KTMenuViewController::prepareForSegue(segue, sender);

@@ -43,6 +43,8 @@ public:
     void reload();
 
     Q_INVOKABLE void _onInfoPress();
+    // A row chosen from the keyboard or by an assistive tool: as a tap on it.
+    Q_INVOKABLE void _onEntryPress(int row);
     void prepareForSegue(KTStoryboardSegue &segue, QObject *sender) override;
 
     int numberOfRowsInSection(KTTableView *tableView, int section) override;

@@ -126,6 +126,23 @@ TEST_F(MainMenu, TappingARowChoosesItAndClosesTheMenu)
     EXPECT_TRUE(SideMenus::settles(f.menu, -270));
 }
 
+TEST_F(MainMenu, AnEntryChosenFromTheKeyboardIsChosenAsByATap)
+{
+    SideMenus f(SceneWindow::kPhone);
+    ASSERT_TRUE(f.isReady());
+    f.menu->setSelectedIndexPath(std::nullopt);
+    f.menu->showMenu(true);
+    ASSERT_TRUE(SideMenus::settles(f.menu, 0));
+    KTMainMenuViewCell *downloads = row(f, 3);
+    ASSERT_TRUE(downloads);
+    downloads->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.scenes.window(), Qt::Key_Return);
+    ASSERT_EQ(f.recorder.handed.size(), 2);
+    EXPECT_EQ(f.recorder.handed[1].setter, QStringLiteral("setDownloads"));
+    EXPECT_EQ(highlighted(f), (QList<bool>{false, false, false, true}));
+    EXPECT_FALSE(f.menu->isShowing());
+}
+
 TEST_F(MainMenu, TheOpenMenuAtTheTabletSize)
 {
     SideMenus f(SceneWindow::kTablet);
