@@ -77,6 +77,10 @@ KTQueueMenuViewController {
             thumbnail: thumb
             progressTimer: dial
             deleteWidth: 88
+            activeFocusOnTab: true
+            Accessible.role: Accessible.ListItem
+            Accessible.name: cell.title
+            Keys.onDeletePressed: root._onDeletePress(cell.section, cell.row)
             Rectangle {
                 anchors.right: parent.right
                 width: cell.deleteWidth

@@ -78,6 +78,12 @@ void KTQueueMenuViewController::onQueueUpdate()
         host->showQueueMenu(false);
 }
 
+void KTQueueMenuViewController::_onDeletePress(int section, int row)
+{
+    if (table)
+        commitEditingStyle(table, KTTableViewCellEditingStyle::Delete, KTIndexPath{section, row});
+}
+
 KTBaseViewController *KTQueueMenuViewController::hostScreen() const
 {
     return container() ? container() : parentViewController();

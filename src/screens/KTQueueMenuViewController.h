@@ -34,6 +34,8 @@ public:
 
     // Shows the queue as it is now; asks the host to hide the panel when no class download is left.
     void onQueueUpdate();
+    // A row's delete from the keyboard or an assistive tool: as a swipe and a tap on delete.
+    Q_INVOKABLE void _onDeletePress(int section, int row);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

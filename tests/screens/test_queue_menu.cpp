@@ -232,6 +232,13 @@ TEST_F(QueueMenu, SwipingARowAwayCancelsThatDownloadOnly)
     EXPECT_EQ(rowAt(f, {1, 0})->queueObject(), kept);
     EXPECT_EQ(rowAt(f, {0, 0})->queueObject(), active);
     EXPECT_FALSE(recipes[1]->classRequest());
+
+    // The Delete key on a focused row does what the swipe does.
+    rowAt(f, {1, 0})->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.scenes.window(), Qt::Key_Delete);
+    EXPECT_EQ(kept->status(), KTQueueObject::Cancelled);
+    EXPECT_EQ(active->status(), KTQueueObject::Downloading);
+    EXPECT_TRUE(rowsAre(f, 1, 0));
 }
 
 TEST_F(QueueMenu, TheDialPausesItsDownloadOrMakesItTheOneInProgress)
