@@ -1,0 +1,99 @@
+#pragma once
+
+// The registrations need the full types behind the inline getters.
+#include "presentation/KTImageView.h"
+#include "presentation/KTTableView.h"
+#include "presentation/KTTableViewCell.h"
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QMediaPlayer;
+
+// A list cell that shows a still and, over it inside the picture, a video of its own player.
+// The video plays only while the cell is active and starts again from the beginning at its
+// end. The player and its video item are made once, when the cell first has a video, and
+// only the source changes after that.
+class KTVideoCell : public KTTableViewCell
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // The scene's picture; the video item is placed inside it.
+    Q_PROPERTY(KTImageView *imageView READ imageView WRITE setImageView NOTIFY imageViewChanged)
+    Q_PROPERTY(bool active READ isActive NOTIFY activeChanged)
+    Q_PROPERTY(bool videoVisible READ isVideoVisible NOTIFY videoVisibleChanged)
+
+public:
+    explicit KTVideoCell(QQuickItem *parent = nullptr);
+    ~KTVideoCell() override;
+
+    KTImageView *imageView() const { return picture; }
+    void setImageView(KTImageView *view);
+
+    bool isActive() const { return active; }
+    void setActive(bool active);
+    // The item's place in its list, as the data source numbers it.
+    int index() const { return itemIndex; }
+    void setIndex(int index) { itemIndex = index; }
+
+    // Shows the still read from the file (decoded once per file and size, shared by every
+    // cell), or none for an empty path; nothing happens when the path is the one shown.
+    void updateImage(const QString &path);
+    // The video source, replaced only when the address changes; an empty address removes
+    // the source and hides the video.
+    void updateVideo(const QUrl &url);
+    void updateImage(const QString &path, const QUrl &video);
+
+    // Plays once the video is ready, and only while the cell is active; at most one wait for
+    // readiness is pending.
+    void play();
+    void pause();
+    // Back to the start of the video, when it is ready.
+    void reset();
+    bool isReady() const;
+
+    QUrl videoUrl() const { return currentVideo; }
+    QString imagePath() const { return currentImage; }
+    bool isVideoVisible() const { return videoShown; }
+    // Null until the cell first had a video.
+    QMediaPlayer *videoPlayer() const { return player; }
+    QQuickItem *videoOutput() const { return output; }
+
+    // From the scene, when its list takes the cell into the pool of unused cells and when it
+    // takes it out again for a row.
+    Q_INVOKABLE void didEnterReusePool();
+    Q_INVOKABLE void didLeaveReusePool();
+
+signals:
+    void imageViewChanged();
+    void activeChanged();
+    void videoVisibleChanged();
+
+protected:
+    // Runs when `active` changes: stores it, and pauses when the cell turns inactive.
+    virtual void _setActive(bool active);
+    // A pooled cell stops observing; one taken out of the pool may observe again.
+    virtual void stopObserving() {}
+    virtual void resumeObserving() {}
+
+private:
+    void onPlay();
+    void onPlayComplete();
+    void _cleanupPlayer();
+    bool makePlayer();
+    void _showVideoLayer();
+    void _hideVideoLayer();
+    void showImage();
+    QSize decodeSize() const;
+
+    QPointer<KTImageView> picture;
+    QMediaPlayer *player = nullptr;
+    QPointer<QQuickItem> output;
+    QMetaObject::Connection readyWait;
+    QUrl currentVideo;
+    QString currentImage;
+    bool active = false;
+    bool videoShown = false;
+    int itemIndex = -1;
+};

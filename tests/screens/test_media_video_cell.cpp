@@ -1,0 +1,162 @@
+// The featured card's preview, played by its video cell in a real X display (registered with
+// XVFB): activation scales the card up and loops the preview, whose frames reach the video
+// item's sink; the source changes only with the address, and no address hides the video.
+#include "RecipeCardScene.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMediaPlayer>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+namespace {
+// Whether a frame shows a picture rather than black (the sample previews are bright).
+bool isLit(const QVideoFrame &frame)
+{
+    const QImage image = frame.toImage();
+    if (image.isNull())
+        return false;
+    int lit = 0;
+    for (int y = 0; y < image.height(); y += 8) {
+        for (int x = 0; x < image.width(); x += 8)
+            lit += qGray(image.pixel(x, y)) > 48;
+    }
+    return lit > 20;
+}
+
+// The card's sizes as it changes them, with the time taken to reach `target`.
+struct ScaleTrace {
+    ScaleTrace(KTFeaturedRecipeViewCell *card, qreal target)
+    {
+        clock.start();
+        QObject::connect(card, &QQuickItem::scaleChanged, card, [this, card, target] {
+            if (!qFuzzyCompare(card->scale(), target)) {
+                ++between;
+                videoWhileChanging = videoWhileChanging || !card->videoUrl().isEmpty();
+            } else if (reachedMs < 0) {
+                reachedMs = clock.elapsed();
+            }
+        });
+    }
+    QElapsedTimer clock;
+    qint64 reachedMs = -1;
+    int between = 0;
+    bool videoWhileChanging = false;
+};
+
+bool isPlaying(const KTVideoCell *cell)
+{
+    return cell->videoPlayer() && cell->videoPlayer()->playbackState() == QMediaPlayer::PlayingState;
+}
+}
+
+using VideoCell = RecipeCardTest;
+
+TEST_F(VideoCell, AnActiveFeaturedCardLoopsItsPreviewUntilItTurnsInactive)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "registered with XVFB, so it runs under Xvfb";
+    RecipeCardScene scene;
+    ASSERT_TRUE(scene.isReady()) << scene.capture.errors().toStdString();
+    const auto recipe = recipes(1).constFirst();
+    ASSERT_TRUE(downloadFiles(recipe));
+    scene.showFeatured({recipe});
+    KTFeaturedRecipeViewCell *card = scene.featuredCard(0);
+    ASSERT_TRUE(card);
+
+    // Animations in a real display advance by frames, not by the clock, so their lengths are
+    // compared rather than timed: 0.3 s to grow, 0.5 s to shrink.
+    ScaleTrace growing(card, 1.1);
+    card->setActive(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isPlaying(card); }, 5000));
+    EXPECT_DOUBLE_EQ(card->scale(), 1.1);
+    EXPECT_GT(growing.between, 0) << "grows gradually";
+    EXPECT_FALSE(growing.videoWhileChanging) << "the preview waits for the card to be grown";
+    EXPECT_EQ(card->videoUrl(), recipe->loopUrl());
+    EXPECT_TRUE(card->isVideoVisible());
+    QMediaPlayer *player = card->videoPlayer();
+    QVideoSink *sink = player->videoSink();
+    ASSERT_TRUE(sink) << "the player draws into the card's video item";
+
+    // Past the preview's end (2.4 s) it starts again from the beginning, still playing.
+    int litFrames = 0, litFramesAfterRestart = 0;
+    qint64 furthest = 0;
+    bool restarted = false;
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, card, [&](const QVideoFrame &frame) {
+        if (!isLit(frame))
+            return;
+        ++litFrames;
+        litFramesAfterRestart += restarted;
+    });
+    QObject::connect(player, &QMediaPlayer::positionChanged, card, [&](qint64 position) {
+        furthest = std::max(furthest, position);
+        restarted = restarted || (furthest > 1500 && position < 1000);
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return restarted && litFramesAfterRestart > 3; }, 8000))
+        << "furthest " << furthest << " ms, " << litFrames << " lit frames, " << litFramesAfterRestart << " after the restart";
+    EXPECT_TRUE(isPlaying(card));
+    EXPECT_EQ(player, card->videoPlayer()) << "one player for the cell's life";
+    scene.capture.save(QStringLiteral("recipe-cards-featured-active"));
+
+    ScaleTrace shrinking(card, 1.0);
+    card->setActive(false);
+    EXPECT_EQ(player->playbackState(), QMediaPlayer::PausedState);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shrinking.reachedMs >= 0; }, 3000));
+    EXPECT_GT(shrinking.between, 0) << "shrinks gradually";
+    EXPECT_GT(double(shrinking.reachedMs), 1.3 * double(growing.reachedMs)) << "and more slowly than it grew";
+    EXPECT_EQ(player->playbackState(), QMediaPlayer::PausedState);
+}
+
+TEST_F(VideoCell, TheSourceChangesOnlyWithTheAddressAndNoAddressHidesTheVideo)
+{
+    RecipeCardScene scene;
+    ASSERT_TRUE(scene.isReady()) << scene.capture.errors().toStdString();
+    const auto recipe = recipes(1).constFirst();
+    ASSERT_TRUE(downloadFiles(recipe));
+    scene.showFeatured({recipe});
+    KTFeaturedRecipeViewCell *card = scene.featuredCard(0);
+    ASSERT_TRUE(card);
+    card->setActive(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isPlaying(card) && card->videoPlayer()->position() > 600; }, 5000));
+    QMediaPlayer *player = card->videoPlayer();
+
+    int statusChanges = 0;
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, card, [&] { ++statusChanges; });
+    const qint64 before = player->position();
+    card->updateVideo(recipe->loopUrl());
+    EXPECT_EQ(player->source(), recipe->loopUrl());
+    EXPECT_GE(player->position(), before) << "the same address does not rewind";
+    QTest::qWait(100);
+    EXPECT_EQ(statusChanges, 0) << "nor load the video again";
+    EXPECT_TRUE(isPlaying(card));
+
+    card->updateVideo(QUrl());
+    EXPECT_TRUE(player->source().isEmpty());
+    EXPECT_FALSE(card->isVideoVisible());
+    ASSERT_TRUE(card->videoOutput());
+    EXPECT_FALSE(card->videoOutput()->isVisible());
+    EXPECT_FALSE(card->imageView()->image().isNull()) << "the still stays";
+    card->play();
+    EXPECT_FALSE(isPlaying(card)) << "nothing to play";
+    scene.capture.save(QStringLiteral("recipe-cards-featured-no-video"));
+}
+
+TEST_F(VideoCell, AFeaturedCardActivatedBeforeItsPreviewArrivedPlaysItOnArrival)
+{
+    RecipeCardScene scene;
+    ASSERT_TRUE(scene.isReady()) << scene.capture.errors().toStdString();
+    const auto recipe = recipes(2).constLast();
+    server->control(QStringLiteral("hold"), {{QStringLiteral("path"), remotePath(*recipe, QStringLiteral("loop.mov"))}});
+    scene.showFeatured({recipe});
+    KTFeaturedRecipeViewCell *card = scene.featuredCard(0);
+    ASSERT_TRUE(card);
+    card->setActive(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->scale() == 1.1 && !card->imageView()->image().isNull(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_TRUE(card->videoUrl().isEmpty()) << "grown, with the still only";
+    EXPECT_TRUE(card->isObservingLoop());
+
+    server->control(QStringLiteral("release"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isPlaying(card); }, 10000));
+    EXPECT_EQ(card->videoUrl(), recipe->loopUrl());
+    EXPECT_FALSE(card->isObservingLoop());
+}
