@@ -111,6 +111,34 @@
         <source>MAIN_UNREACHABLE_MESSAGE</source>
         <translation>The classes could not be loaded. Check your connection and try again.</translation>
     </message>
+    <message>
+        <source>MAIN_MENU_CURRENT</source>
+        <translation>Current Menu</translation>
+    </message>
+    <message>
+        <source>MAIN_MENU_PREVIOUS</source>
+        <translation>Previous Menu</translation>
+    </message>
+    <message>
+        <source>MAIN_MENU_LIBRARY</source>
+        <translation>Class Library</translation>
+    </message>
+    <message>
+        <source>MAIN_MENU_DOWNLOADS</source>
+        <translation>My Downloads</translation>
+    </message>
+    <message>
+        <source>MAIN_MENU_VERSION</source>
+        <translation>v %1</translation>
+    </message>
+    <message>
+        <source>QUEUE_CURRENT_DOWNLOAD</source>
+        <translation>Current Download</translation>
+    </message>
+    <message>
+        <source>QUEUE_PENDING_DOWNLOADS</source>
+        <translation>Pending Downloads</translation>
+    </message>
 </context>
 <context>
     <name>KTAppWindow</name>
@@ -364,6 +392,36 @@
     <message>
         <source>GALLERY_LISTS_HANDLE</source>
         <translation>Menu</translation>
+    </message>
+</context>
+<context>
+    <name>KTMainMenuViewController</name>
+    <message>
+        <source>MAIN_MENU_INFO</source>
+        <translation>About Savorlane</translation>
+    </message>
+    <message>
+        <source>MAIN_MENU_SETTINGS</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>KTQueueMenuViewController</name>
+    <message>
+        <source>QUEUE_HANDLE</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>QUEUE_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>QUEUE_PAUSE</source>
+        <translation>Pause download</translation>
+    </message>
+    <message>
+        <source>QUEUE_RESUME</source>
+        <translation>Resume download</translation>
     </message>
 </context>
 </TS>

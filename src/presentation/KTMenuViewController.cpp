@@ -1,6 +1,7 @@
 #include "KTMenuViewController.h"
 
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QQuickWindow>
 #include <QTouchEvent>
 
@@ -100,12 +101,24 @@ void KTMenuViewController::_showMenu(bool show)
 {
     if (!anchored.isNull()) {
         const int x = (edge == RightEdge) == show ? minX : maxX;
+        stopSlide();
         QRectF frame = anchored.frame();
-        frame.moveTopLeft(QPointF(x, origin.y()));
-        KTViewAnimation(kSlideSeconds).frame(anchored, frame).start();
+        frame.moveTop(origin.y());
+        anchored.setFrame(frame);
+        slide = new QPropertyAnimation(anchored.item(), "x", this);
+        slide->setDuration(int(kSlideSeconds * 1000));
+        slide->setEasingCurve(QEasingCurve::InOutQuad);
+        slide->setEndValue(qreal(x));
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
     }
     showing = show;
     emit isShowingChanged();
+}
+
+void KTMenuViewController::stopSlide()
+{
+    if (slide)
+        slide->stop();
 }
 
 void KTMenuViewController::onHandleTap()
@@ -115,8 +128,13 @@ void KTMenuViewController::onHandleTap()
 
 void KTMenuViewController::onHandlePan(KTMenuHandle::PanState state, qreal translationX)
 {
-    if (anchored.isNull() || state == KTMenuHandle::PanState::Cancelled)
+    if (anchored.isNull())
         return;
+    // A drag taken away midway must not strand the panel between its places: back to where it was.
+    if (state == KTMenuHandle::PanState::Cancelled)
+        return _showMenu(showing);
+    // The finger takes over from a slide still on its way.
+    stopSlide();
     const int x = int(std::trunc(translationX + anchored.frame().x()));
     if (state != KTMenuHandle::PanState::Ended) {
         QRectF frame = anchored.frame();

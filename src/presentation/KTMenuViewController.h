@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPointer>
 
+class QPropertyAnimation;
 class QQuickWindow;
 
 // A side panel: its anchor view (the panel's container in the host screen) rests at one of two
@@ -74,6 +75,8 @@ protected:
 
 private:
     void _updateGestures();
+    // Stops the slide in flight, so a new slide or the finger alone moves the panel.
+    void stopSlide();
     void watchWindow(QQuickWindow *hostWindow);
     void closeIfMissed(QPointF scenePosition);
     void handlePanned(KTMenuHandle::PanState state, QPointF from, QPointF to);
@@ -91,5 +94,6 @@ private:
     bool showing = true;
     bool closesOnMiss = false;
     QPointer<KTMenuHandle> mainHandle;
+    QPointer<QPropertyAnimation> slide;
     QList<QPointer<KTMenuHandle>> handles;
 };

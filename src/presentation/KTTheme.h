@@ -46,6 +46,7 @@ class KTTheme : public QObject
     Q_PROPERTY(QColor dimmed READ dimmed CONSTANT)
     Q_PROPERTY(QColor overlayPanel READ overlayPanel CONSTANT)
     Q_PROPERTY(QColor scrim READ scrim CONSTANT)
+    Q_PROPERTY(QColor progressRing READ progressRing CONSTANT)
 
     Q_PROPERTY(QFont titleFont READ titleFont CONSTANT)
     Q_PROPERTY(QFont sectionFont READ sectionFont CONSTANT)
@@ -98,6 +99,8 @@ public:
     static QColor overlayPanel() { return QColor(0, 0, 0, 0xd9); }
     // The dark end of the gradient that text on a picture sits on.
     static QColor scrim() { return QColor(0, 0, 0, 0x8c); }
+    // The ring of a download's progress dial.
+    static QColor progressRing() { return QColor(100, 114, 130); }
 
     QFont titleFont() const;
     static QFont sectionFont();

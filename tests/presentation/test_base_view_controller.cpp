@@ -1,3 +1,5 @@
+#include "LifecycleRecorder.h"
+
 #include "presentation/KTBaseViewController.h"
 #include "presentation/KTMainNavController.h"
 #include "platform/KTIdiom.h"
@@ -16,7 +18,7 @@ namespace {
 using Trace = std::vector<std::string>;
 
 // A screen that writes its lifecycle into a trace and can ask to be resized for the keyboard.
-class RecordingScreen : public KTBaseViewController
+class RecordingScreen : public LifecycleRecorder
 {
 public:
     RecordingScreen(std::string name, Trace &trace, bool resizeForKeyboard = false)
@@ -26,35 +28,15 @@ public:
     {
     }
 
+    // Loading resets the keyboard rule to its default, so the screen's own choice comes after.
     void viewDidLoad() override
     {
-        KTBaseViewController::viewDidLoad();
+        LifecycleRecorder::viewDidLoad();
         setAutoResizeOnKeyboard(resize);
-        log("didLoad");
-    }
-    void viewWillAppear(bool animated) override
-    {
-        KTBaseViewController::viewWillAppear(animated);
-        log("willAppear");
-    }
-    void viewDidAppear(bool animated) override
-    {
-        KTBaseViewController::viewDidAppear(animated);
-        log("didAppear");
-    }
-    void viewWillDisappear(bool animated) override
-    {
-        KTBaseViewController::viewWillDisappear(animated);
-        log("willDisappear");
-    }
-    void viewDidDisappear(bool animated) override
-    {
-        KTBaseViewController::viewDidDisappear(animated);
-        log("didDisappear");
     }
 
 private:
-    void log(const char *event) { trace.push_back(name + "." + event); }
+    void record(const std::string &event) override { trace.push_back(name + "." + event); }
 
     std::string name;
     Trace &trace;

@@ -54,6 +54,7 @@ TEST(Images, EveryNameTheScreensUseRendersInItsTint)
         {"menu.png", kAccent},                  {"close.png", kAccent},
         {"share.png", kAccent},                 {"download.png", kAccent},
         {"search.png", kAccent},
+        {"queue_red_arrow", kAccent},
     };
     QStringList drawn;
     for (const auto &i : images) {

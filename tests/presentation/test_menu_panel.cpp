@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -82,9 +83,13 @@ TEST(MenuPanel, RestsAtTheEdgeAndSlidesInToItsOpenPlace)
     EXPECT_EQ(f.right->maximumX(), 286);
     EXPECT_FALSE(f.left->isShowing());
 
+    QElapsedTimer slide;
+    slide.start();
     f.left->showMenu(true);
     EXPECT_TRUE(f.left->isShowing()) << "at once, not at the end of the slide";
+    EXPECT_EQ(f.x(true), -320) << "it slides rather than jumps";
     ASSERT_TRUE(f.settlesAt(true, 0));
+    EXPECT_GE(slide.elapsed(), 200) << "a slide of a quarter second";
     f.scene.save(QStringLiteral("menu-panel-open"));
     f.left->showMenu(false);
     ASSERT_TRUE(f.settlesAt(true, -320));
@@ -132,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Left edge: closed at -320, open at 0, the line at -135.
         Release{"LeftLetGoAtMinus134Opens", true, false, 186, 6, 10, true},
         Release{"LeftLetGoAtMinus135StaysClosed", true, false, 185, 6, 10, false},
+        Release{"LeftFromOpenLetGoAtMinus134StaysOpen", true, true, -134, 6, 10, true},
+        Release{"LeftFromOpenLetGoAtMinus135Closes", true, true, -135, 6, 10, false},
         // Only where it is let go counts: a fast short flick does not open it, a slow long
         // drag does.
         Release{"FastShortFlickStaysClosed", true, false, 60, 2, 1, false},
@@ -209,5 +216,92 @@ TEST(MenuPanel, APressAfterCloseOnMissIsTurnedOffLeavesItOpen)
     ASSERT_TRUE(f.settlesAt(true, 0));
     f.click(QPoint(300, 400));
     EXPECT_TRUE(f.left->isShowing());
+}
+
+struct Bounds {
+    const char *name;
+    bool leftEdge;
+    qreal containerX;
+    int closed;
+    int open;
+};
+
+class MenuBounds : public ::testing::TestWithParam<Bounds>
+{
+};
+
+// The two places are read again from where the container is whenever the direction is set.
+TEST_P(MenuBounds, TheTwoPlacesFollowTheContainersOrigin)
+{
+    const Bounds &b = GetParam();
+    MenuHost f;
+    ASSERT_TRUE(f.isReady()) << f.scene.errors().toStdString();
+    KTMenuViewController *panel = f.panel(b.leftEdge);
+    QRectF frame = panel->anchorView().frame();
+    frame.moveLeft(b.containerX);
+    KTView(panel->anchorView()).setFrame(frame);
+    panel->setDirection(panel->direction());
+    const int open = b.leftEdge ? panel->maximumX() : panel->minimumX();
+    const int closed = b.leftEdge ? panel->minimumX() : panel->maximumX();
+    EXPECT_EQ(closed, b.closed);
+    EXPECT_EQ(open, b.open);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, MenuBounds,
+    ::testing::Values(Bounds{"RightInsideTheHost", false, 286.7, 286, 50},
+                      Bounds{"RightBeyondTheHost", false, 330, 330, 60},
+                      Bounds{"LeftOutsideTheHost", true, -320.4, -320, 0},
+                      Bounds{"LeftInsideTheHost", true, 10, 10, 280}),
+    [](const ::testing::TestParamInfo<Bounds> &info) { return std::string(info.param.name); });
+
+struct Cancel {
+    const char *name;
+    bool startOpen;
+    int distance;
+};
+
+class MenuCancel : public ::testing::TestWithParam<Cancel>
+{
+};
+
+// A drag the handle loses midway (a popup or a list takes the mouse) puts the panel back.
+TEST_P(MenuCancel, ACancelledDragReturnsToWhereThePanelWas)
+{
+    const Cancel &c = GetParam();
+    MenuHost f;
+    ASSERT_TRUE(f.isReady()) << f.scene.errors().toStdString();
+    if (c.startOpen) {
+        f.left->showMenu(true);
+        ASSERT_TRUE(f.settlesAt(true, 0));
+    }
+    const QPoint from = f.handleCentre(true);
+    QTest::mousePress(f.scene.window(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(f.scene.window(), from + QPoint(c.distance / 2, 0));
+    QTest::mouseMove(f.scene.window(), from + QPoint(c.distance, 0));
+    ASSERT_EQ(f.x(true), (c.startOpen ? 0 : -320) + c.distance) << "the panel followed the finger";
+    f.handleOf(true)->ungrabMouse();
+    EXPECT_EQ(f.left->isShowing(), c.startOpen);
+    EXPECT_TRUE(f.settlesAt(true, c.startOpen ? 0 : -320)) << "at " << f.x(true);
+    QTest::mouseRelease(f.scene.window(), Qt::LeftButton, {}, from + QPoint(c.distance, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, MenuCancel,
+                         ::testing::Values(Cancel{"FromClosed", false, 200}, Cancel{"FromOpen", true, -100}),
+                         [](const ::testing::TestParamInfo<Cancel> &info) { return std::string(info.param.name); });
+
+TEST(MenuPanel, AFingerOnTheHandleTakesOverFromASlideOnItsWay)
+{
+    MenuHost f;
+    ASSERT_TRUE(f.isReady()) << f.scene.errors().toStdString();
+    f.left->showMenu(true);
+    const QPoint from = f.handleCentre(true);
+    QTest::mousePress(f.scene.window(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(f.scene.window(), from + QPoint(20, 0));
+    QTest::qWait(400);
+    EXPECT_LT(f.x(true), -250) << "the slide stopped where the finger took the panel";
+    QTest::mouseRelease(f.scene.window(), Qt::LeftButton, {}, from + QPoint(20, 0));
+    EXPECT_FALSE(f.left->isShowing());
+    EXPECT_TRUE(f.settlesAt(true, -320));
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Segues declared in scenes (push, modal, popover, embed), the appearance an embedding screen
 // passes on to its child, and the navigation stack's pops and will-show delegate, on real
 // scenes offscreen.
+#include "LifecycleRecorder.h"
 #include "SceneWindow.h"
 #include "SceneCapture.h"
 
@@ -31,7 +32,7 @@ using Trace = std::vector<std::string>;
 
 // A screen that writes its lifecycle, the segues it is asked about and prepares, and what its
 // embedded stacks are about to show into one trace; it refuses the segues named in `refused`.
-class KTSegueRecorder : public KTBaseViewController, public KTNavigationControllerDelegate
+class KTSegueRecorder : public LifecycleRecorder, public KTNavigationControllerDelegate
 {
     Q_OBJECT
     Q_PROPERTY(QString traceName MEMBER name)
@@ -47,7 +48,7 @@ public:
     };
 
     explicit KTSegueRecorder(QQuickItem *parent = nullptr)
-        : KTBaseViewController(parent)
+        : LifecycleRecorder(parent)
     {
     }
     explicit KTSegueRecorder(QString traceName)
@@ -59,39 +60,14 @@ public:
     static QSet<QString> refused;
     QList<Prepared> prepared;
 
-    void viewDidLoad() override
-    {
-        KTBaseViewController::viewDidLoad();
-        log("didLoad");
-    }
-    void viewWillAppear(bool animated) override
-    {
-        KTBaseViewController::viewWillAppear(animated);
-        log("willAppear");
-    }
-    void viewDidAppear(bool animated) override
-    {
-        KTBaseViewController::viewDidAppear(animated);
-        log("didAppear");
-    }
-    void viewWillDisappear(bool animated) override
-    {
-        KTBaseViewController::viewWillDisappear(animated);
-        log("willDisappear");
-    }
-    void viewDidDisappear(bool animated) override
-    {
-        KTBaseViewController::viewDidDisappear(animated);
-        log("didDisappear");
-    }
     bool shouldPerformSegueWithIdentifier(const QString &identifier, QObject *) override
     {
-        log("should:" + identifier.toStdString());
+        record("should:" + identifier.toStdString());
         return !refused.contains(identifier);
     }
     void prepareForSegue(KTStoryboardSegue &segue, QObject *sender) override
     {
-        log("prepare:" + segue.identifier().toStdString());
+        record("prepare:" + segue.identifier().toStdString());
         auto *destination = segue.destinationViewController();
         prepared.append({segue.identifier(), segue.kind(), segue.sourceViewController(), destination,
                          destination->objectName(), sender});
@@ -101,11 +77,11 @@ public:
     void willShowViewController(KTMainNavController *, KTBaseViewController *screen, bool animated) override
     {
         const auto *recorder = qobject_cast<KTSegueRecorder *>(screen);
-        log("willShow:" + (recorder ? recorder->name : screen->objectName()).toStdString() + (animated ? ":animated" : ""));
+        record("willShow:" + (recorder ? recorder->name : screen->objectName()).toStdString() + (animated ? ":animated" : ""));
     }
 
 private:
-    void log(const std::string &event) { trace.push_back(name.toStdString() + "." + event); }
+    void record(const std::string &event) override { trace.push_back(name.toStdString() + "." + event); }
 
     QString name;
 };

@@ -3,6 +3,7 @@
 // item's sink; the source changes only with the address, and no address hides the video.
 #include "RecipeCardScene.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QVideoFrame>
@@ -23,6 +24,26 @@ bool isLit(const QVideoFrame &frame)
     return lit > 20;
 }
 
+// The card's sizes as it changes them, with the time taken to reach `target`.
+struct ScaleTrace {
+    ScaleTrace(KTFeaturedRecipeViewCell *card, qreal target)
+    {
+        clock.start();
+        QObject::connect(card, &QQuickItem::scaleChanged, card, [this, card, target] {
+            if (!qFuzzyCompare(card->scale(), target)) {
+                ++between;
+                videoWhileChanging = videoWhileChanging || !card->videoUrl().isEmpty();
+            } else if (reachedMs < 0) {
+                reachedMs = clock.elapsed();
+            }
+        });
+    }
+    QElapsedTimer clock;
+    qint64 reachedMs = -1;
+    int between = 0;
+    bool videoWhileChanging = false;
+};
+
 bool isPlaying(const KTVideoCell *cell)
 {
     return cell->videoPlayer() && cell->videoPlayer()->playbackState() == QMediaPlayer::PlayingState;
@@ -42,13 +63,14 @@ TEST_F(VideoCell, AnActiveFeaturedCardLoopsItsPreviewUntilItTurnsInactive)
     KTFeaturedRecipeViewCell *card = scene.featuredCard(0);
     ASSERT_TRUE(card);
 
+    // Animations in a real display advance by frames, not by the clock, so their lengths are
+    // compared rather than timed: 0.3 s to grow, 0.5 s to shrink.
+    ScaleTrace growing(card, 1.1);
     card->setActive(true);
-    QTest::qWait(120);
-    EXPECT_GT(card->scale(), 1.0);
-    EXPECT_LT(card->scale(), 1.1) << "grows over 0.3 s";
-    EXPECT_TRUE(card->videoUrl().isEmpty()) << "the preview waits for the card to be grown";
     ASSERT_TRUE(QTest::qWaitFor([&] { return isPlaying(card); }, 5000));
     EXPECT_DOUBLE_EQ(card->scale(), 1.1);
+    EXPECT_GT(growing.between, 0) << "grows gradually";
+    EXPECT_FALSE(growing.videoWhileChanging) << "the preview waits for the card to be grown";
     EXPECT_EQ(card->videoUrl(), recipe->loopUrl());
     EXPECT_TRUE(card->isVideoVisible());
     QMediaPlayer *player = card->videoPlayer();
@@ -75,11 +97,12 @@ TEST_F(VideoCell, AnActiveFeaturedCardLoopsItsPreviewUntilItTurnsInactive)
     EXPECT_EQ(player, card->videoPlayer()) << "one player for the cell's life";
     scene.capture.save(QStringLiteral("recipe-cards-featured-active"));
 
+    ScaleTrace shrinking(card, 1.0);
     card->setActive(false);
     EXPECT_EQ(player->playbackState(), QMediaPlayer::PausedState);
-    QTest::qWait(250);
-    EXPECT_GT(card->scale(), 1.0) << "shrinks over 0.5 s";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card->scale() == 1.0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shrinking.reachedMs >= 0; }, 3000));
+    EXPECT_GT(shrinking.between, 0) << "shrinks gradually";
+    EXPECT_GT(double(shrinking.reachedMs), 1.3 * double(growing.reachedMs)) << "and more slowly than it grew";
     EXPECT_EQ(player->playbackState(), QMediaPlayer::PausedState);
 }
 

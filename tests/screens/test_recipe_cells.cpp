@@ -239,3 +239,28 @@ TEST_F(RecipeCards, AGridCardShowsTheNameAsPlainText)
     EXPECT_EQ(label->property("leftPadding").toReal(), 10);
     EXPECT_EQ(label->property("rightPadding").toReal(), 10);
 }
+
+// A card moved on to a recipe with a still while the old recipe's thumbnail is still loading
+// keeps that still when the thumbnail lands.
+TEST_F(RecipeCards, AGridCardMovedOnKeepsItsStillWhenTheOldThumbnailLands)
+{
+    RecipeCardScene scene;
+    ASSERT_TRUE(scene.isReady()) << scene.capture.errors().toStdString();
+    const Recipes two = recipes(2);
+    ASSERT_TRUE(downloadFiles(two[1]));
+    const QString thumbnail = remotePath(*two[0], QStringLiteral("thumbnail.jpg"));
+    server->control(QStringLiteral("hold"), {{QStringLiteral("path"), thumbnail}});
+    scene.showGrid({two[0]});
+    KTRecipeViewCell *card = scene.gridCard(0);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->showsThumbnail(); }, 5000));
+
+    card->setRecipe(two[1]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsPicture(card->imageView()); }, 5000));
+    server->control(QStringLiteral("release"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsPicture(card->thumbnailView()); }, 5000)) << "the old thumbnail landed";
+    EXPECT_FALSE(card->showsThumbnail());
+    EXPECT_FALSE(card->thumbnailView()->isVisible()) << "the card shows its own recipe's still";
+    EXPECT_EQ(card->imagePath(), two[1]->imageFile().value_or(QString()));
+    EXPECT_EQ(card->nameText(), two[1]->name().value_or(QString()));
+}

@@ -7,7 +7,10 @@ Item {
     ListView {
         id: featured
         objectName: "featuredList"
-        width: parent.width
+        // Room around the list for a grown card.
+        x: 16
+        y: 16
+        width: parent.width - 2 * x
         height: 180
         orientation: ListView.Horizontal
         reuseItems: true
@@ -23,7 +26,7 @@ Item {
     GridView {
         id: grid
         objectName: "grid"
-        y: featured.height
+        y: featured.y + featured.height + 16
         width: parent.width
         height: parent.height - y
         cellWidth: width / 2
