@@ -283,23 +283,27 @@ KTMainViewController {
         height: parent.height - bar.height
         visible: root.detailViewShowing
     }
-    // The side panels' places: the main menu pushed out to the left, the download queue with
-    // only its handle's strip inside the right edge while classes are queued.
-    Item {
-        id: mainMenuContainer
-        objectName: "mainMenuView"
-        x: -width
-        y: bar.height
-        width: Math.min(parent.width - KTTheme.touchSize, 320)
-        height: parent.height - bar.height
-    }
-    Item {
+    // The side panels: the main menu pushed out to the left, the download queue with only its
+    // handle's strip inside the right edge while classes are queued.
+    KTContainerView {
         id: queueMenuContainer
         objectName: "queueMenuView"
+        segue: "SegueToQueueMenu"
+        destination: "KTQueueMenuViewController"
         x: parent.width - root.queueHandleWidth
         y: bar.height
-        width: Math.min(parent.width, 360)
+        width: KTTheme.tablet ? 380 : 290
         height: parent.height - bar.height
         visible: root.queueMenuVisible
+    }
+    KTContainerView {
+        id: mainMenuContainer
+        objectName: "mainMenuView"
+        segue: "SegueToMainMenu"
+        destination: "KTMainMenuViewController"
+        x: -width
+        y: bar.height
+        width: KTTheme.tablet ? 320 : 270
+        height: parent.height - bar.height
     }
 }

@@ -1,7 +1,7 @@
 #include "KTMainViewController.h"
 
 #include "KTFeaturedRecipeViewCell.h"
-#include "KTMainMenu.h"
+#include "KTMainMenuViewController.h"
 #include "presentation/KTNotificationObserver.h"
 #include "presentation/KTTextField.h"
 #include "core/KTDataManager.h"
@@ -163,10 +163,7 @@ void KTMainViewController::viewDidAppear(bool animated)
     // A queue restored from the last run shows its handle too; the queue is read only once
     // the first frame is on screen, which is when the launch restores it.
     if (!_is_ready && window()) {
-        connect(window(), &QQuickWindow::frameSwapped, this, [this] {
-            if (!queueVisible)
-                queuePanelTimer.start();
-        }, Qt::SingleShotConnection);
+        connect(window(), &QQuickWindow::frameSwapped, this, &KTMainViewController::firstFrameShown, Qt::SingleShotConnection);
     }
     _is_ready = true;
     applyDeferredList();
@@ -297,8 +294,8 @@ void KTMainViewController::reload()
 {
     if (catalogue != Syncing || hasCatalogue())
         setCatalogueState(hasCatalogue() ? Ready : Unreachable);
-    if (auto *entries = dynamic_cast<KTMainMenu *>(_main_menu_vc.data())) {
-        entries->reload();
+    if (_main_menu_vc) {
+        _main_menu_vc->reload();
         return;
     }
     showStandaloneList(displayMode);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "KTFeaturedScrollMath.h"
+#include "KTMainMenuDelegate.h"
+#include "KTMainMenuViewController.h"
+#include "KTQueueMenuDelegate.h"
 #include "presentation/KTBaseViewController.h"
 #include "presentation/KTMenuHandle.h"
 #include "presentation/KTMenuViewController.h"
@@ -27,7 +30,9 @@ class KTRecipeViewCell;
 class KTMainViewController : public KTBaseViewController,
                              public KTMainScreen,
                              public KTTableViewDataSource,
-                             public KTTableViewDelegate
+                             public KTTableViewDelegate,
+                             public KTMainMenuDelegate,
+                             public KTQueueMenuDelegate
 {
     Q_OBJECT
     QML_ELEMENT
@@ -63,18 +68,17 @@ public:
     enum CatalogueState { Ready, NotLoaded, Syncing, Unreachable };
     Q_ENUM(CatalogueState)
 
-    using Recipes = QList<std::shared_ptr<KTRecipe>>;
+    using Recipes = KTMainMenuDelegate::Recipes;
     static constexpr int kQueuePanelDelayMs = 300;
     static constexpr int kQueueHandleWidth = 34;
     static constexpr double kScrollSeconds = 0.25;
-    static constexpr int kLibraryMenuRow = 2;
 
     explicit KTMainViewController(QQuickItem *parent = nullptr);
     ~KTMainViewController() override;
 
-    void setFeatured(const Recipes &list);
-    void setRecipes(const Recipes &list);
-    void setDownloads(const Recipes &list);
+    void setFeatured(const Recipes &list) override;
+    void setRecipes(const Recipes &list) override;
+    void setDownloads(const Recipes &list) override;
     const Recipes &featured() const { return _featured; }
     const Recipes &recipes() const { return _recipes; }
     const Recipes &downloads() const { return _downloads; }
@@ -88,7 +92,7 @@ public:
     void setSelectedRecipe(const std::shared_ptr<KTRecipe> &recipe);
     std::shared_ptr<KTRecipe> selectedRecipe() const { return _selectedRecipe; }
     Q_INVOKABLE void showMainMenu(bool show);
-    Q_INVOKABLE void showQueueMenu(bool show);
+    Q_INVOKABLE void showQueueMenu(bool show) override;
     void clearSearchBox();
     QQuickItem *recipeDetailView() const { return _recipe_detail_view; }
     bool isDetailViewShowing() const { return detailShowing; }
@@ -99,7 +103,7 @@ public:
     KTFeaturedRecipeViewCell *selectedCell() const;
     int selectedIndex() const;
     // The embedded screens; the scene's embeds set them through prepareForSegue, tests directly.
-    void setMainMenu(KTMenuViewController *menu);
+    void setMainMenu(KTMainMenuViewController *menu);
     void setQueueMenu(KTMenuViewController *menu);
     // A screen that implements KTRecipeDetail.
     void setRecipeDetail(KTBaseViewController *detail);
@@ -149,6 +153,7 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    bool shouldPerformSegueWithIdentifier(const QString &identifier, QObject *sender) override;
     void prepareForSegue(KTStoryboardSegue &segue, QObject *sender) override;
 
 signals:
@@ -179,6 +184,8 @@ private:
     void reloadKeepingOffset(KTTableView *table);
     void applyDeferredList();
     void showStandaloneList(Mode mode);
+    void firstFrameShown();
+    void embedQueueMenu();
     static bool hasCatalogue();
     static int queuedClasses();
     static int indexOfRecipe(const Recipes &list, const std::shared_ptr<KTRecipe> &recipe);
@@ -194,7 +201,7 @@ private:
     QPointer<QQuickItem> _main_menu_view;
     QPointer<QQuickItem> _queue_menu_view;
     QPointer<QQuickItem> _recipe_detail_view;
-    QPointer<KTMenuViewController> _main_menu_vc;
+    QPointer<KTMainMenuViewController> _main_menu_vc;
     QPointer<KTMenuViewController> _queue_menu_vc;
     QPointer<KTBaseViewController> _recipe_detail_screen;
     KTRecipeDetail *_recipe_detail_vc = nullptr;
@@ -223,5 +230,7 @@ private:
     bool detailShowing = false;
     CatalogueState catalogue = NotLoaded;
     QTimer queuePanelTimer;
+    // The queue panel reads the download queue, which the launch restores after its first frame.
+    bool firstFrameSeen = false;
     KTNotificationObserver *queueObserver = nullptr;
 };

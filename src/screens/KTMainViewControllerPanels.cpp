@@ -3,21 +3,57 @@
 #include "KTMainViewController.h"
 
 #include "KTFeaturedRecipeViewCell.h"
-#include "KTMainMenu.h"
+#include "KTMainMenuViewController.h"
 #include "KTRecipeDetail.h"
 #include "KTRecipePlayer.h"
 #include "presentation/KTMainNavController.h"
+#include "presentation/KTContainerView.h"
+#include "presentation/KTStoryboard.h"
 #include "presentation/KTStoryboardSegue.h"
 #include "KTRecipeViewCell.h"
 #include "model/KTRecipe.h"
 #include "platform/KTAnalytics.h"
+
+bool KTMainViewController::shouldPerformSegueWithIdentifier(const QString &identifier, QObject *sender)
+{
+    if (identifier == QLatin1String("SegueToQueueMenu") && !firstFrameSeen)
+        return false;
+    return KTBaseViewController::shouldPerformSegueWithIdentifier(identifier, sender);
+}
+
+void KTMainViewController::firstFrameShown()
+{
+    firstFrameSeen = true;
+    embedQueueMenu();
+    if (!queueVisible)
+        queuePanelTimer.start();
+}
+
+// The embed the scene declares, run once the first frame is on screen.
+void KTMainViewController::embedQueueMenu()
+{
+    if (_queue_menu_vc)
+        return;
+    auto *container = qobject_cast<KTContainerView *>(_queue_menu_view.data());
+    auto *engine = qmlEngine(this);
+    if (!container || !engine)
+        return;
+    auto *panel = KTStoryboard::instantiate(*engine, container->destination());
+    if (!panel)
+        return;
+    KTStoryboardSegue segue(container->segue(), KTSegue::Embed, this, panel);
+    segue.setContainer(container);
+    prepareForSegue(segue, container);
+    if (!segue.perform())
+        panel->deleteLater();
+}
 
 void KTMainViewController::prepareForSegue(KTStoryboardSegue &segue, QObject *sender)
 {
     KTBaseViewController *destination = segue.destinationViewController();
     const QString identifier = segue.identifier();
     if (identifier == QLatin1String("SegueToMainMenu")) {
-        setMainMenu(qobject_cast<KTMenuViewController *>(destination));
+        setMainMenu(qobject_cast<KTMainMenuViewController *>(destination));
     } else if (identifier == QLatin1String("SegueToQueueMenu")) {
         setQueueMenu(qobject_cast<KTMenuViewController *>(destination));
     } else if (identifier == QLatin1String("SegueToClass")) {
@@ -33,17 +69,18 @@ void KTMainViewController::prepareForSegue(KTStoryboardSegue &segue, QObject *se
     KTBaseViewController::prepareForSegue(segue, sender);
 }
 
-void KTMainViewController::setMainMenu(KTMenuViewController *menu)
+void KTMainViewController::setMainMenu(KTMainMenuViewController *menu)
 {
     _main_menu_vc = menu;
     if (!menu)
         return;
+    // The menu hands its lists to its host, which it must know before it chooses its first entry.
+    menu->setContainer(this);
     if (_main_menu_view)
         menu->anchor(KTView(_main_menu_view));
     if (_menu_button)
         menu->addHandle(_menu_button);
-    if (auto *entries = dynamic_cast<KTMainMenu *>(menu))
-        entries->setSelectedIndexPath({});
+    menu->setSelectedIndexPath(std::nullopt);
 }
 
 void KTMainViewController::setQueueMenu(KTMenuViewController *menu)
@@ -51,6 +88,7 @@ void KTMainViewController::setQueueMenu(KTMenuViewController *menu)
     _queue_menu_vc = menu;
     if (!menu)
         return;
+    menu->setContainer(this);
     if (_queue_menu_view)
         menu->anchor(KTView(_queue_menu_view));
 }

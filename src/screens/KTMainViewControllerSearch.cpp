@@ -1,7 +1,7 @@
 // The library's keyword search.
 #include "KTMainViewController.h"
 
-#include "KTMainMenu.h"
+#include "KTMainMenuViewController.h"
 #include "KTRecipeViewCell.h"
 #include "core/KTDataManager.h"
 #include "utilities/KTStringExtras.h"
@@ -29,8 +29,8 @@ void KTMainViewController::_onSearchButtonPress()
 {
     const bool libraryShown = displayMode == Library;
     clearSearchBox();
-    if (auto *entries = dynamic_cast<KTMainMenu *>(_main_menu_vc.data()))
-        entries->setSelectedIndexPath({0, kLibraryMenuRow});
+    if (_main_menu_vc)
+        _main_menu_vc->setSelectedIndexPath(KTIndexPath{0, KTMainMenuViewController::ClassLibrary});
     else if (!libraryShown)
         showStandaloneList(Library);
     // The library already shown is not set again, so a narrowed grid is widened here.

@@ -18,6 +18,13 @@
 #include <QTest>
 
 #include <memory>
+#include <ostream>
+
+// Failures name the recipe, not its bytes.
+inline void PrintTo(const std::shared_ptr<KTRecipe> &recipe, std::ostream *out)
+{
+    *out << (recipe ? recipe->hrid().value_or(QStringLiteral("?")).toStdString() : std::string("null"));
+}
 
 // The detail screen and the player as the main screen sees them, recording each call.
 class RecordingDetail : public KTBaseViewController, public KTRecipeDetail

@@ -230,11 +230,15 @@ TEST_F(MainScreen, TheLastCardRestsAtTheEndOfTheContentOnBothIdioms)
 
 TEST_F(MainScreen, SearchNarrowsTheLibraryAndEveryWayBackRestoresIt)
 {
-    const Recipes library = savedRecipes(QStringLiteral("Quince"), 3) + savedRecipes(QStringLiteral("Rhubarb"), 2);
+    savedRecipes(QStringLiteral("Rhubarb"), 2);
     MainScreenWindow screen;
     screen.show();
-    screen.main->setRecipes(library);
+    // The search button opens the library through the main menu.
+    screen.main->_onSearchButtonPress();
     screen.settle();
+    const Recipes library = KTRecipe::all();
+    EXPECT_EQ(screen.main->mode(), KTMainViewController::Library);
+    EXPECT_EQ(screen.main->filteredRecipes(), library);
     ASSERT_TRUE(screen.main->searchBox()) << "the box is made when the library shows";
 
     search(screen, QStringLiteral("rhubarb"));

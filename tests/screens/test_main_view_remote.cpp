@@ -4,6 +4,7 @@
 // picture at both sizes.
 #include "MainScreenFixture.h"
 #include "RemoteScreenTest.h"
+#include "screens/KTMainMenuViewController.h"
 
 #include <QSet>
 
@@ -83,7 +84,9 @@ TEST_F(MainScreenRemote, TheCatalogueShowsInEachListAndASearchNarrowsTheLibrary)
         SCOPED_TRACE(idiomName(idiom));
         MainScreenWindow screen(idiom);
         screen.show();
-        // Without a main menu it opens on the current menu.
+        // The embedded main menu chooses its first entry, the current menu.
+        auto *menu = screen.main->findChild<KTMainMenuViewController *>();
+        ASSERT_TRUE(menu);
         EXPECT_EQ(hrids(screen.main->featured()), hrids(current));
         ASSERT_TRUE(screen.featuredCell(0));
         EXPECT_TRUE(screen.featuredCell(0)->isActive()) << "the first card is the selected one";
@@ -92,12 +95,12 @@ TEST_F(MainScreenRemote, TheCatalogueShowsInEachListAndASearchNarrowsTheLibrary)
         QTest::qWait(300);
         shot(screen, "featured", idiom);
 
-        screen.main->setFeatured(previous);
+        menu->setSelectedIndexPath(KTIndexPath{0, KTMainMenuViewController::PreviousMenu});
         screen.settle();
         EXPECT_EQ(hrids(screen.main->featured()), hrids(previous));
         EXPECT_EQ(screen.featuredTable()->numberOfRowsInSection(0), 5);
 
-        screen.main->setRecipes(library);
+        menu->setSelectedIndexPath(KTIndexPath{0, KTMainMenuViewController::ClassLibrary});
         screen.settle();
         EXPECT_EQ(screen.recipesTable()->numberOfRowsInSection(0), 12);
         EXPECT_EQ(screen.main->recipesTitle(), QStringLiteral("Class Library"));
@@ -116,7 +119,7 @@ TEST_F(MainScreenRemote, TheCatalogueShowsInEachListAndASearchNarrowsTheLibrary)
         EXPECT_TRUE(names.contains(QStringLiteral("Lemon Thyme Roast Chicken"))) << names.join(u',').toStdString();
         shot(screen, "library-search", idiom);
 
-        screen.main->setDownloads(KTRecipe::downloadedRecipes());
+        menu->setSelectedIndexPath(KTIndexPath{0, KTMainMenuViewController::MyDownloads});
         screen.settle();
         EXPECT_EQ(screen.main->recipesTitle(), QStringLiteral("My Downloads"));
         EXPECT_FALSE(screen.main->searchViewVisible());
