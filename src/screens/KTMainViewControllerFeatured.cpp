@@ -137,8 +137,11 @@ void KTMainViewController::scrollFeaturedTo(qreal x, std::function<void()> done)
 
 void KTMainViewController::scrollViewDidScroll(KTTableView *tableView)
 {
+    // A finger moving the grid puts the keyboard away; the screen's own return to the start
+    // after each search answer must not, or typing would stop at every answer.
     if (tableView == _recipes_scroller) {
-        resignSearchBox();
+        if (tableView->isDragging())
+            resignSearchBox();
         return;
     }
     if (tableView != _featured_scroller || _ignore_scroll || _featured.isEmpty())

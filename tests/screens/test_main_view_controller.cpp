@@ -266,6 +266,24 @@ TEST_F(MainScreen, SearchNarrowsTheLibraryAndEveryWayBackRestoresIt)
     }
 }
 
+TEST_F(MainScreen, AnAnswerTakesTheGridBackToItsStartWithoutTakingTheKeyboard)
+{
+    const Recipes plums = savedRecipes(QStringLiteral("Plum"), 12);
+    MainScreenWindow screen;
+    screen.show();
+    screen.main->setRecipes(plums);
+    screen.settle();
+    screen.recipesTable()->setContentOffset(QPointF(200, 0));
+    ASSERT_EQ(screen.recipesTable()->contentOffset().x(), 200);
+    screen.main->searchBox()->forceActiveFocus();
+    ASSERT_TRUE(screen.main->searchBox()->hasActiveFocus());
+
+    search(screen, QStringLiteral("plum 1"));
+    EXPECT_EQ(screen.main->filteredRecipes().size(), 3) << "Plum 1, 10 and 11";
+    EXPECT_EQ(screen.recipesTable()->contentOffset().x(), 0);
+    EXPECT_TRUE(screen.main->searchBox()->hasActiveFocus()) << "still typing";
+}
+
 TEST_F(MainScreen, AnAnswerWithAsManyResultsRefreshesEveryLiveCellAndATapOpensWhatTheGridShows)
 {
     const Recipes tarts = savedRecipes(QStringLiteral("Tart"), 8);
