@@ -75,11 +75,9 @@ void KTMainViewController::setFeaturedScroller(KTTableView *table)
     _featured_scroller = table;
     if (table) {
         table->setDataSource(this);
-        connect(table, &KTTableView::viewChanged, this, &KTMainViewController::updateInset);
-        if (table->view())
-            connect(table->view(), &QQuickItem::widthChanged, this, &KTMainViewController::updateInset);
+        connect(table, &KTTableView::viewChanged, this, &KTMainViewController::watchFeaturedView);
     }
-    updateInset();
+    watchFeaturedView();
     emit outletsChanged();
 }
 
@@ -126,6 +124,15 @@ void KTMainViewController::setRecipeDetailView(QQuickItem *container)
         return;
     _recipe_detail_view = container;
     emit outletsChanged();
+}
+
+// The insets follow the featured list's width, whichever list the table is given.
+void KTMainViewController::watchFeaturedView()
+{
+    disconnect(featuredWidthWatch);
+    if (QQuickItem *list = _featured_scroller ? _featured_scroller->view() : nullptr)
+        featuredWidthWatch = connect(list, &QQuickItem::widthChanged, this, &KTMainViewController::updateInset);
+    updateInset();
 }
 
 void KTMainViewController::updateInset()

@@ -179,6 +179,7 @@ private:
     void setFeaturedTitle(const QString &title);
     void setQueueVisible(bool visible);
     void setDetailShowing(bool showing);
+    void watchFeaturedView();
     void updateInset();
     void resignSearchBox();
     void reloadKeepingOffset(KTTableView *table);
@@ -229,6 +230,7 @@ private:
     bool queueVisible = false;
     bool detailShowing = false;
     CatalogueState catalogue = NotLoaded;
+    QMetaObject::Connection featuredWidthWatch;
     QTimer queuePanelTimer;
     // The queue panel reads the download queue, which the launch restores after its first frame.
     bool firstFrameSeen = false;

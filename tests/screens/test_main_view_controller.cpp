@@ -241,7 +241,12 @@ TEST_F(MainScreen, SearchNarrowsTheLibraryAndEveryWayBackRestoresIt)
     EXPECT_EQ(screen.main->filteredRecipes(), library);
     ASSERT_TRUE(screen.main->searchBox()) << "the box is made when the library shows";
 
-    search(screen, QStringLiteral("rhubarb"));
+    // Typed: each key is an edit, and the answer to the last one narrows the grid.
+    ASSERT_TRUE(screen.main->searchBox()->hasActiveFocus()) << "the search button gives the box the keyboard";
+    for (const QChar key : QStringLiteral("rhubarb"))
+        QTest::keyClick(screen.window.window(), key.toLatin1());
+    waitForSearches();
+    EXPECT_EQ(screen.main->searchText(), QStringLiteral("rhubarb"));
     ASSERT_EQ(screen.main->filteredRecipes().size(), 2);
     EXPECT_EQ(screen.recipesTable()->numberOfRowsInSection(0), 2);
 
