@@ -6,11 +6,10 @@
 #include "KTMainMenuViewController.h"
 #include "KTRecipeDetail.h"
 #include "KTRecipePlayer.h"
-#include "presentation/KTMainNavController.h"
 #include "presentation/KTContainerView.h"
+#include "presentation/KTMainNavController.h"
 #include "presentation/KTStoryboard.h"
 #include "presentation/KTStoryboardSegue.h"
-#include "KTRecipeViewCell.h"
 #include "model/KTRecipe.h"
 #include "platform/KTAnalytics.h"
 
