@@ -161,10 +161,7 @@ KTMainViewController {
                 anchors.verticalCenter: parent.verticalCenter
                 active: false
                 source: Qt.resolvedUrl("KTMainSearchField.qml")
-                onLoaded: {
-                    root.searchBox = item
-                    item.forceActiveFocus()
-                }
+                onLoaded: root.searchBox = item
             }
             KTActionButton {
                 id: clearButton
