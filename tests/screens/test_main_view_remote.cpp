@@ -95,6 +95,13 @@ TEST_F(MainScreenRemote, TheCatalogueShowsInEachListAndASearchNarrowsTheLibrary)
         QTest::qWait(300);
         shot(screen, "featured", idiom);
 
+        screen.main->showMainMenu(true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.main->isMainMenuShowing(); }, 2000));
+        QTest::qWait(400);
+        shot(screen, "menu-open", idiom);
+        screen.main->showMainMenu(false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.main->isMainMenuShowing(); }, 2000));
+
         menu->setSelectedIndexPath(KTIndexPath{0, KTMainMenuViewController::PreviousMenu});
         screen.settle();
         EXPECT_EQ(hrids(screen.main->featured()), hrids(previous));
