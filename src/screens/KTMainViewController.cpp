@@ -20,7 +20,7 @@ const QString kQueueUpdateNotification = QStringLiteral("onClassesQueueUpdate");
 
 // The grid's base item sizes; three rows fill the grid's height on either idiom.
 constexpr QSizeF kPhoneGridItem(150, 128);
-constexpr QSizeF kTabletGridItem(300, 196);
+constexpr QSizeF kTabletGridItem(280, 200);
 
 }
 

@@ -101,6 +101,7 @@ TEST_F(MainScreenRemote, TheCatalogueShowsInEachListAndASearchNarrowsTheLibrary)
         shot(screen, "menu-open", idiom);
         screen.main->showMainMenu(false);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.main->isMainMenuShowing(); }, 2000));
+        QTest::qWait(400);
 
         menu->setSelectedIndexPath(KTIndexPath{0, KTMainMenuViewController::PreviousMenu});
         screen.settle();
