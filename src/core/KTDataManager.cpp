@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QTimeZone>
 
+#include <atomic>
+
 const QString &KTDataManager::kSessionKey = KTSessionStore::kSessionKey;
 const QString KTDataManager::kAgreedToTermsKey = QStringLiteral("agreedToTerms");
 const QString &KTDataManager::kCurrentWeekKey = KTCatalogueState::kCurrentWeekKey;
@@ -26,10 +28,31 @@ const QString &KTDataManager::kPreviousWeekKey = KTCatalogueState::kPreviousWeek
 const QString &KTDataManager::kLastUpdatedKey = KTCatalogueState::kLastUpdatedKey;
 const QString KTDataManager::kOnboardingShownKey = QStringLiteral("onboardingShown");
 const QString KTDataManager::kTermsUpdateNotification = QStringLiteral("onTermsUpdate");
+const QString KTDataManager::kSyncStateNotification = QStringLiteral("onCatalogueSyncStateChange");
 
 namespace {
 QMutex instanceLock;
 KTDataManager *instance = nullptr;
+// Syncs may overlap (the launch's and a "Try again"); the state changes on the first and last.
+std::atomic<int> syncsRunning{0};
+
+void postSyncState(bool running)
+{
+    KTNotificationCenter::defaultCenter().post(KTDataManager::kSyncStateNotification, nullptr,
+                                               {{QStringLiteral("running"), running}});
+}
+
+void syncStarted()
+{
+    if (syncsRunning.fetch_add(1) == 0)
+        postSyncState(true);
+}
+
+void syncEnded()
+{
+    if (syncsRunning.fetch_sub(1) == 1)
+        postSyncState(false);
+}
 
 // The terms date is a calendar day of the device's own zone, as the release notes give it.
 QDateTime parseTermsDate(const QString &text)
@@ -182,8 +205,14 @@ void KTDataManager::onBoardingShown(bool shown)
     defaults().setObject(kOnboardingShownKey, shown);
 }
 
+bool KTDataManager::isSyncing()
+{
+    return syncsRunning.load() > 0;
+}
+
 void KTDataManager::updateData(Completion completion)
 {
+    syncStarted();
     KTServerDataManager::checkForUpdateAndCall([completion = std::move(completion)](const std::shared_ptr<KTApiError> &error) {
         const QStringList current = currentWeek().value_or(QStringList());
         const QStringList previous = previousWeek().value_or(QStringList());
@@ -192,12 +221,15 @@ void KTDataManager::updateData(Completion completion)
             KTServerDataManager::getPreviousWeekAndCall([](const std::shared_ptr<KTApiError> &) {
                 downloadAssetsOf(previousWeek().value_or(QStringList()));
             });
+            syncEnded();
             if (completion)
                 completion();
         };
         if (error && !current.isEmpty()) {
             if (previous.isEmpty())
                 KTDispatch::globalAsync(KTDispatch::Priority::High, previousWeekStep);
+            else
+                syncEnded();
             return;
         }
         KTServerDataManager::getCurrentWeekAndCall([previousWeekStep](const std::shared_ptr<KTApiError> &) {

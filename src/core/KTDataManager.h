@@ -33,6 +33,9 @@ public:
     static const QString &kLastUpdatedKey;
     static const QString kOnboardingShownKey;
     static const QString kTermsUpdateNotification;
+    // Posted from the sync's own thread when the first sync starts ("running" true) and when
+    // the last one running ends (false); isSyncing() is the state at any time.
+    static const QString kSyncStateNotification;
 
     // Creates the shared instance on the first call (serialised by a lock); later calls return it.
     static KTDataManager *initialize();
@@ -72,6 +75,9 @@ public:
     // at all when nothing changed and both weeks are stored. The still and the preview of
     // every recipe of a week are queued once that week's request has finished.
     static void updateData(Completion completion);
+    // Whether a sync started by updateData is still running (its completion not yet called, or
+    // its update check not yet answered when no completion follows).
+    static bool isSyncing();
     // Queues the still and the preview of each stored recipe of `uuids`, on the main thread.
     static void downloadAssetsOf(const QStringList &uuids);
     // Converts the folders of the older on-disk layout, on the high-priority global queue.

@@ -7,7 +7,6 @@
 #include "core/KTDataManager.h"
 #include "server/KTServerDataManager.h"
 #include "model/KTRecipe.h"
-#include "platform/KTDispatch.h"
 #include "platform/KTIdiom.h"
 #include "platform/KTLocalized.h"
 
@@ -44,11 +43,21 @@ KTMainViewController::KTMainViewController(QQuickItem *parent)
     queuePanelTimer.setInterval(kQueuePanelDelayMs);
     // Whether the panel shows is read when the timer fires, so a class queued and cancelled
     // within the delay leaves no empty panel behind.
-    connect(&queuePanelTimer, &QTimer::timeout, this, [this] { setQueueVisible(queuedClasses() > 0); });
+    connect(&queuePanelTimer, &QTimer::timeout, this, [this] {
+        queueUpdateTimed = false;
+        setQueueVisible(queuedClasses() > 0);
+    });
     queueObserver = new KTNotificationObserver(this, kQueueUpdateNotification, [this](const KTNotification &) {
         onClassesQueueUpdate();
     });
     queueObserver->stop();
+    syncObserver = new KTNotificationObserver(this, KTDataManager::kSyncStateNotification, [this](const KTNotification &) {
+        syncStateChanged();
+    });
+    syncObserver->observe(nullptr);
+    // Read after observing, so a sync that ends meanwhile is still heard of.
+    if (catalogue != Ready && KTDataManager::isSyncing())
+        catalogue = Syncing;
 }
 
 KTMainViewController::~KTMainViewController()
@@ -372,15 +381,22 @@ void KTMainViewController::_onTryAgainPress()
     if (catalogue == Syncing)
         return;
     setCatalogueState(Syncing);
-    QPointer<KTMainViewController> guard(this);
-    KTDataManager::updateData([guard] {
-        KTDispatch::mainAsync([guard] {
-            if (!guard)
-                return;
-            guard->setCatalogueState(hasCatalogue() ? Ready : Unreachable);
-            guard->reload();
-        });
-    });
+    // Its end arrives as the sync state's notification, like that of a sync the delegate runs.
+    KTDataManager::updateData(nullptr);
+}
+
+// Read afresh rather than from the notification: overlapping syncs may post out of order.
+void KTMainViewController::syncStateChanged()
+{
+    if (KTDataManager::isSyncing()) {
+        if (catalogue != Ready)
+            setCatalogueState(Syncing);
+        return;
+    }
+    if (catalogue != Syncing)
+        return;
+    setCatalogueState(hasCatalogue() ? Ready : Unreachable);
+    reload();
 }
 
 void KTMainViewController::setCatalogueState(CatalogueState state)

@@ -187,6 +187,7 @@ private:
     void showStandaloneList(Mode mode);
     void firstFrameShown();
     void embedQueueMenu();
+    void syncStateChanged();
     static bool hasCatalogue();
     static int queuedClasses();
     static int indexOfRecipe(const Recipes &list, const std::shared_ptr<KTRecipe> &recipe);
@@ -232,7 +233,11 @@ private:
     CatalogueState catalogue = NotLoaded;
     QMetaObject::Connection featuredWidthWatch;
     QTimer queuePanelTimer;
+    // The timer runs for a queue update, not for the first frame or a hide.
+    bool queueUpdateTimed = false;
     // The queue panel reads the download queue, which the launch restores after its first frame.
     bool firstFrameSeen = false;
     KTNotificationObserver *queueObserver = nullptr;
+    // Any sync, the launch's own included, shows its progress while there is no catalogue.
+    KTNotificationObserver *syncObserver = nullptr;
 };

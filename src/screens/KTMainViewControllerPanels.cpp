@@ -24,7 +24,7 @@ void KTMainViewController::firstFrameShown()
 {
     firstFrameSeen = true;
     embedQueueMenu();
-    if (!queueVisible)
+    if (!queueVisible && !queueUpdateTimed)
         queuePanelTimer.start();
 }
 
@@ -176,6 +176,7 @@ void KTMainViewController::showMainMenu(bool show)
 
 void KTMainViewController::showQueueMenu(bool show)
 {
+    queueUpdateTimed = false;
     if (show) {
         queuePanelTimer.stop();
         setQueueVisible(true);
@@ -190,8 +191,12 @@ void KTMainViewController::showQueueMenu(bool show)
 
 void KTMainViewController::onClassesQueueUpdate()
 {
-    if (!queueVisible && !queuePanelTimer.isActive())
-        queuePanelTimer.start();
+    // The first update while hidden sets the delay; later ones leave it. A delay running for
+    // another reason (the first frame, a hide) starts over, so the panel never comes in early.
+    if (queueVisible || queueUpdateTimed)
+        return;
+    queueUpdateTimed = true;
+    queuePanelTimer.start();
 }
 
 void KTMainViewController::setQueueVisible(bool visible)

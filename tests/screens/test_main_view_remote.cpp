@@ -1,7 +1,7 @@
-// The main screen against the development service: with no catalogue it says so, a sync that
-// fails says the service cannot be reached, and "Try again" loads the sample catalogue into
-// the current and previous menus, the library and its search. Each state is saved as a
-// picture at both sizes.
+// The main screen against the development service: with no catalogue it says so, a sync running
+// shows its progress whoever started it, a sync that fails says the service cannot be reached,
+// and "Try again" loads the sample catalogue into the current and previous menus, the library
+// and its search. Each state is saved as a picture at both sizes.
 #include "MainScreenFixture.h"
 #include "RemoteScreenTest.h"
 #include "screens/KTMainMenuViewController.h"
@@ -32,6 +32,45 @@ protected:
         screen.window.saveShot(QStringLiteral("main-%1-%2").arg(QLatin1String(state), QLatin1String(idiomName(idiom))));
     }
 };
+}
+
+// Runs before any test loads the catalogue: the sync it watches fails, so the store stays fresh.
+TEST_F(MainScreenRemote, ASyncTheScreenDidNotStartShowsItsProgressUntilItEnds)
+{
+    ASSERT_FALSE(KTDataManager::lastUpdated()) << "a fresh store";
+    MainScreenWindow phone(KTIdiom::Phone);
+    phone.show();
+    ASSERT_EQ(phone.main->catalogueState(), KTMainViewController::NotLoaded);
+
+    // The launch's sync, held by the service and then failing, as the delegate runs it.
+    server->control(QStringLiteral("hold"), {{QStringLiteral("path"), QStringLiteral("/api/recipes/available")}});
+    failNextApiCall(QStringLiteral("recipes/available"), 503);
+    failNextApiCall(QStringLiteral("recipes/current"), 503);
+    KTDataManager::updateData(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone.main->catalogueState() == KTMainViewController::Syncing; }, 5000))
+        << "a screen on show hears that a sync started";
+    // A screen made while the sync runs starts out showing it.
+    MainScreenWindow tablet(KTIdiom::Tablet);
+    tablet.show();
+    for (auto [screen, idiom] : {std::pair{&phone, KTIdiom::Phone}, std::pair{&tablet, KTIdiom::Tablet}}) {
+        SCOPED_TRACE(idiomName(idiom));
+        EXPECT_EQ(screen->main->catalogueState(), KTMainViewController::Syncing);
+        EXPECT_EQ(screen->main->stateTitle(), QStringLiteral("Loading the classes"));
+        // findItem finds visible items only.
+        EXPECT_TRUE(findItem(screen->main, QStringLiteral("syncProgress")));
+        EXPECT_FALSE(findItem(screen->main, QStringLiteral("tryAgainButton"))) << "nothing to try while it runs";
+        shot(*screen, "syncing", idiom);
+    }
+    EXPECT_TRUE(KTDataManager::isSyncing()) << "still held";
+
+    server->control(QStringLiteral("release"));
+    for (MainScreenWindow *screen : {&phone, &tablet}) {
+        ASSERT_TRUE(waitWhileSyncing(*screen));
+        EXPECT_EQ(screen->main->catalogueState(), KTMainViewController::Unreachable);
+        EXPECT_FALSE(findItem(screen->main, QStringLiteral("syncProgress")));
+        EXPECT_TRUE(findItem(screen->main, QStringLiteral("tryAgainButton")));
+    }
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
 }
 
 TEST_F(MainScreenRemote, WithoutACatalogueItSaysSoAndTryAgainLoadsIt)

@@ -1,22 +1,38 @@
 #include "ApiTestSupport.h"
 
 #include "model/KTRecipe.h"
+#include "platform/KTNotificationCenter.h"
 #include "platform/KTUserDefaults.h"
 
 #include <QJsonArray>
+#include <QMutex>
 
 class RecipeSync : public ApiTest
 {
 protected:
-    // Runs one sync; the number of times its completion ran.
+    // Runs one sync; the number of times its completion ran. Whichever way it ends, it is
+    // announced as running once and as ended once, before its completion.
     static int sync()
     {
+        QMutex lock;
+        QList<bool> announced;
+        auto &center = KTNotificationCenter::defaultCenter();
+        const auto token = center.addObserver(&announced, KTDataManager::kSyncStateNotification, nullptr, [&](const KTNotification &note) {
+            QMutexLocker locked(&lock);
+            announced.append(note.userInfo.value(QStringLiteral("running")).toBool());
+        });
         std::atomic<int> completions{0};
         KTDataManager::updateData([&] {
             EXPECT_FALSE(KTDispatch::isMainThread()) << "the completion runs on a global queue";
+            EXPECT_FALSE(KTDataManager::isSyncing()) << "the sync has ended when its caller hears of it";
             ++completions;
         });
+        EXPECT_TRUE(KTDataManager::isSyncing());
         EXPECT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(60)));
+        EXPECT_FALSE(KTDataManager::isSyncing());
+        center.removeObserver(token);
+        QMutexLocker locked(&lock);
+        EXPECT_EQ(announced, QList<bool>({true, false}));
         return completions;
     }
     static QStringList weekRequests()
