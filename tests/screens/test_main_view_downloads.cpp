@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 using Recipes = KTMainViewController::Recipes;
 using Item = KTServerDataManager::Item;
@@ -213,32 +215,40 @@ TEST_F(MainScreenDownloads, ThreeClassesFromTheQueuePanelIntoMyDownloads)
 
 TEST_F(MainScreenDownloads, AThumbnailTheServiceLacksLeavesABlankCardInTheLibrary)
 {
-    const auto recipe = KTRecipe::all().constFirst();
-    recipe->removeFiles();
-    const QString folder = QStringLiteral("/content/") + *recipe->dir() + QLatin1Char('/');
-    for (const char *name : {"thumbnail.jpg", "beauty.jpg"}) {
-        server->control(QStringLiteral("rule"), {{QStringLiteral("path"), QString(folder + QLatin1String(name))},
-                                                 {QStringLiteral("fail"), 100}, {QStringLiteral("status"), 404}});
-    }
+    // A recipe of neither week has no still (the sync fetches the weeks' only), so its card
+    // shows the remote thumbnail, which the service does not have.
+    const Recipes library = KTRecipe::all();
+    const auto blank = std::find_if(library.cbegin(), library.cend(), [](const auto &recipe) { return !recipe->imageFile(); });
+    ASSERT_NE(blank, library.cend());
+    const int index = int(blank - library.cbegin());
+    ASSERT_LT(index, 6) << "on the phone's first columns";
+    const QString thumbnail = QStringLiteral("/content/") + *(*blank)->dir() + QStringLiteral("/thumbnail.jpg");
+    server->control(QStringLiteral("rule"), {{QStringLiteral("path"), thumbnail}, {QStringLiteral("fail"), 100}, {QStringLiteral("status"), 404}});
+
     MainScreenWindow screen;
     screen.show();
     auto *menu = screen.main->findChild<KTMainMenuViewController *>();
     ASSERT_TRUE(menu);
     menu->setSelectedIndexPath(KTIndexPath{0, KTMainMenuViewController::ClassLibrary});
     screen.settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsForPath(folder + QStringLiteral("thumbnail.jpg")).isEmpty(); }, 15000));
-    // Its neighbour's thumbnail shows, so the blank one is not for want of time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsForPath(thumbnail).isEmpty(); }, 15000));
+    // The other cards of the first columns show their pictures, so the blank one is not for want of time.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         screen.settle();
-        KTRecipeViewCell *next = screen.recipeCell(1);
-        return next && (showsPicture(next->imageView()) || showsPicture(next->thumbnailView()));
-    }, 15000));
-    KTRecipeViewCell *card = screen.recipeCell(0);
+        for (int other = 0; other < 6; ++other) {
+            KTRecipeViewCell *card = screen.recipeCell(other);
+            if (other != index && (!card || !(showsPicture(card->imageView()) || showsPicture(card->thumbnailView()))))
+                return false;
+        }
+        return true;
+    }, 20000));
+    KTRecipeViewCell *card = screen.recipeCell(index);
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->recipe(), recipe);
+    EXPECT_EQ(card->recipe(), *blank);
     EXPECT_FALSE(showsPicture(card->imageView()));
     EXPECT_FALSE(showsPicture(card->thumbnailView()));
-    EXPECT_EQ(card->nameText(), recipe->name().value_or(QString()));
+    EXPECT_EQ(card->nameText(), (*blank)->name().value_or(QString()));
+    screen.window.saveShot(QStringLiteral("main-library-blank-card-phone"));
 }
 
 class MainScreenQueuePicture : public MainScreenDownloads, public ::testing::WithParamInterface<KTIdiom>
