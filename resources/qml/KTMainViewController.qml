@@ -221,15 +221,33 @@ KTMainViewController {
         spacing: KTTheme.wideGap
         visible: !root.listsShown
 
-        KTIcon {
+        // Indeterminate: a ring of accent dots, fading round the circle, turning in steps.
+        Item {
+            id: syncProgress
             objectName: "syncProgress"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 2 * KTTheme.iconSize
             height: 2 * KTTheme.iconSize
-            name: "progress_current_step"
             visible: root.catalogueState === KTMainViewController.Syncing
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: root.stateTitle
+
+            Repeater {
+                model: 8
+                Rectangle {
+                    required property int index
+                    readonly property real angle: index * Math.PI / 4
+                    width: syncProgress.width / 5
+                    height: width
+                    radius: width / 2
+                    color: KTTheme.accent
+                    opacity: 0.2 + 0.8 * index / 7
+                    x: (syncProgress.width - width) / 2 + (syncProgress.width - width) / 2 * Math.sin(angle)
+                    y: (syncProgress.height - height) / 2 - (syncProgress.height - height) / 2 * Math.cos(angle)
+                }
+            }
             RotationAnimator on rotation {
-                running: root.catalogueState === KTMainViewController.Syncing
+                running: syncProgress.visible
                 from: 0
                 to: 360
                 duration: 1200
