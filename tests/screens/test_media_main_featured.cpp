@@ -1,0 +1,93 @@
+// The main screen's selected featured card plays its preview in a real X display (registered
+// with XVFB): the decoded frames reach the card's video item and the window's picture shows them.
+#include "MainScreenFixture.h"
+#include "RemoteScreenTest.h"
+
+#include "files/KTFileManager.h"
+
+#include <QGuiApplication>
+#include <QMediaPlayer>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+namespace {
+// Pixels of the item's area that are clearly not black.
+QRect areaOf(const QImage &shot, const QQuickItem &item)
+{
+    return item.mapRectToScene(QRectF(0, 0, item.width(), item.height())).toAlignedRect() & shot.rect();
+}
+int litPixels(const QImage &shot, const QQuickItem &item)
+{
+    const QRect area = areaOf(shot, item);
+    int lit = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2) {
+        for (int x = area.left(); x <= area.right(); x += 2)
+            lit += qGray(shot.pixel(x, y)) > 48;
+    }
+    return lit;
+}
+// The mean grey difference between the item's area of the shot and `frame` drawn over it.
+double differenceFrom(const QImage &shot, const QQuickItem &item, const QImage &frame)
+{
+    const QRect area = areaOf(shot, item);
+    const QImage drawn = frame.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double total = 0;
+    int count = 0;
+    for (int y = 0; y < area.height(); y += 2) {
+        for (int x = 0; x < area.width(); x += 2) {
+            total += std::abs(qGray(shot.pixel(area.left() + x, area.top() + y)) - qGray(drawn.pixel(x, y)));
+            ++count;
+        }
+    }
+    return count ? total / count : 255;
+}
+
+class MainScreenPreview : public RemoteScreenTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RemoteScreenTest::SetUpTestSuite();
+        KTFileManager::initialize();
+        KTDataManager::updateData(nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !KTDataManager::isSyncing(); }, 60000));
+        ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+    }
+};
+}
+
+TEST_F(MainScreenPreview, TheSelectedFeaturedCardPlaysItsPreviewOnScreen)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "registered with XVFB, so it runs under Xvfb";
+    const auto current = KTRecipe::currentWeek();
+    ASSERT_FALSE(current.isEmpty());
+    current.first()->downloadAssets();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current.first()->imageFile() && current.first()->loopFile(); }, 30000));
+
+    MainScreenWindow screen;
+    screen.show();
+    KTFeaturedRecipeViewCell *card = screen.featuredCell(0);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(card->isActive()) << "the first card is the selected one";
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return card->videoPlayer() && card->videoPlayer()->playbackState() == QMediaPlayer::PlayingState;
+    }, 10000));
+    QQuickItem *video = card->videoOutput();
+    ASSERT_TRUE(video);
+    QVideoSink *sink = card->videoPlayer()->videoSink();
+    ASSERT_TRUE(sink);
+    int framesWithPicture = 0;
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, card, [&](const QVideoFrame &frame) {
+        const QImage image = frame.toImage();
+        framesWithPicture += !image.isNull() && image.pixelColor(image.width() / 2, image.height() / 2).lightness() > 0;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithPicture > 5; }, 10000)) << "frames reach the card's video item";
+
+    // The window's picture shows, in the video item's place, the frame the player decoded.
+    screen.settle();
+    const QImage shot = screen.window.saveShot(QStringLiteral("main-featured-preview-phone"));
+    const QImage frame = sink->videoFrame().toImage();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_GT(litPixels(shot, *video), 500) << "lit in the video area";
+    EXPECT_LT(differenceFrom(shot, *video, frame), 16) << "the decoded frame is what the window shows";
+}
