@@ -235,6 +235,8 @@ private:
     QTimer queuePanelTimer;
     // The timer runs for a queue update, not for the first frame or a hide.
     bool queueUpdateTimed = false;
+    // The last showQueueMenu, for a panel embedded after it.
+    bool queueMenuWanted = false;
     // The queue panel reads the download queue, which the launch restores after its first frame.
     bool firstFrameSeen = false;
     KTNotificationObserver *queueObserver = nullptr;

@@ -43,8 +43,13 @@ void KTMainViewController::embedQueueMenu()
     KTStoryboardSegue segue(container->segue(), KTSegue::Embed, this, panel);
     segue.setContainer(container);
     prepareForSegue(segue, container);
-    if (!segue.perform())
+    if (!segue.perform()) {
         panel->deleteLater();
+        return;
+    }
+    // Asked to open before the panel was embedded; it slides once it has its place and size.
+    if (queueMenuWanted && _queue_menu_vc)
+        _queue_menu_vc->showMenu(true);
 }
 
 void KTMainViewController::prepareForSegue(KTStoryboardSegue &segue, QObject *sender)
@@ -177,6 +182,7 @@ void KTMainViewController::showMainMenu(bool show)
 void KTMainViewController::showQueueMenu(bool show)
 {
     queueUpdateTimed = false;
+    queueMenuWanted = show;
     if (show) {
         queuePanelTimer.stop();
         setQueueVisible(true);

@@ -1,13 +1,17 @@
 #include "KTTourStops.h"
 
 #include "KTMainViewController.h"
+#include "KTQueueMenuViewController.h"
 #include "KTWebViewController.h"
 #include "presentation/KTMainNavController.h"
 #include "presentation/KTPopoverController.h"
 #include "presentation/KTTour.h"
 #include "core/KTDataManager.h"
+#include "server/KTServerDataManager.h"
 #include "model/KTRecipe.h"
 #include "platform/KTConfig.h"
+
+#include <utility>
 
 namespace {
 // A screen pushed over the one the tour shows.
@@ -26,12 +30,33 @@ KTTour::Stop firstScreen(const QString &screen)
             {}};
 }
 
+// The classes the queue stop put in the download queue, taken out by the next stop.
+QList<std::shared_ptr<KTRecipe>> &tourQueuedClasses()
+{
+    static QList<std::shared_ptr<KTRecipe>> queued;
+    return queued;
+}
+
+void putAwayTourQueue(KTMainViewController &main)
+{
+    if (tourQueuedClasses().isEmpty())
+        return;
+    for (const auto &recipe : std::exchange(tourQueuedClasses(), {}))
+        recipe->cancelDownloadClass();
+    KTServerDataManager::holdDownloads(false);
+    main.showQueueMenu(false);
+}
+
 KTMainViewController *mainScreen(KTMainNavController &navigation)
 {
-    if (auto *main = qobject_cast<KTMainViewController *>(navigation.topViewController()))
-        return main;
-    navigation.pushMainViewController(false);
-    return qobject_cast<KTMainViewController *>(navigation.topViewController());
+    auto *main = qobject_cast<KTMainViewController *>(navigation.topViewController());
+    if (!main) {
+        navigation.pushMainViewController(false);
+        main = qobject_cast<KTMainViewController *>(navigation.topViewController());
+    }
+    if (main)
+        putAwayTourQueue(*main);
+    return main;
 }
 
 QQuickItem *itemNamed(QQuickItem *root, const QString &objectName)
@@ -111,6 +136,33 @@ KTTour::Stop mainWithSearchResults()
             }};
 }
 
+// The download queue panel open over the current menu, with three classes queued. Transfers are
+// held, so the rows show one current and two pending downloads that have not started.
+KTTour::Stop mainWithQueue()
+{
+    return {QStringLiteral("KTMainViewController-queue"),
+            [](KTMainNavController &navigation) {
+                auto *main = mainScreen(navigation);
+                if (!main)
+                    return false;
+                main->setCatalogueState(KTMainViewController::Ready);
+                main->setFeatured(KTRecipe::currentWeek());
+                KTServerDataManager::holdDownloads(true);
+                for (const auto &recipe : KTRecipe::all().mid(0, 3)) {
+                    recipe->downloadClass();
+                    tourQueuedClasses().append(recipe);
+                }
+                main->showQueueMenu(true);
+                return KTServerDataManager::queueCount(KTAssetKind::ClassPackage) == 3;
+            },
+            [](KTMainNavController &navigation) {
+                auto *main = qobject_cast<KTMainViewController *>(navigation.topViewController());
+                auto *panel = main ? main->findChild<KTQueueMenuViewController *>() : nullptr;
+                return panel && main->isQueueMenuShowing() && panel->tableView()
+                    && panel->tableView()->numberOfRowsInSection(0) == 1 && panel->tableView()->numberOfRowsInSection(1) == 2;
+            }};
+}
+
 // What the main screen says while it has no catalogue.
 KTTour::Stop mainInState(const QString &suffix, KTMainViewController::CatalogueState state)
 {
@@ -121,7 +173,11 @@ KTTour::Stop mainInState(const QString &suffix, KTMainViewController::CatalogueS
                     main->setCatalogueState(state);
                 return main != nullptr;
             },
-            {}};
+            // The queue panel of the stop before has gone.
+            [](KTMainNavController &navigation) {
+                auto *main = qobject_cast<KTMainViewController *>(navigation.topViewController());
+                return main && !main->queueMenuVisible();
+            }};
 }
 
 // The web page screen with the service's terms page, once loaded.
@@ -159,6 +215,7 @@ void KTTourStops::install()
     KTTour::addStop(mainWithList(QStringLiteral("downloads"), [](KTMainViewController &main) {
         main.setDownloads(KTRecipe::downloadedRecipes());
     }));
+    KTTour::addStop(mainWithQueue());
     KTTour::addStop(mainInState(QStringLiteral("empty"), KTMainViewController::NotLoaded));
     KTTour::addStop(mainInState(QStringLiteral("unreachable"), KTMainViewController::Unreachable));
     KTTour::addStop(settingsPopover());

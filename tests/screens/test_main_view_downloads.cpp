@@ -111,10 +111,15 @@ protected:
         screen.settle();
         return qobject_cast<KTQueueMenuCell *>(panel->tableView()->cellForRowAtIndexPath(path));
     }
-    static bool opens(MainScreenWindow &screen)
+    // The panel at its open place, its slide over.
+    static bool settledOpen(MainScreenWindow &screen, KTQueueMenuViewController *panel)
+    {
+        return int(panel->anchorView().frame().x()) == int(screen.main->width() - panel->width());
+    }
+    static bool opens(MainScreenWindow &screen, KTQueueMenuViewController *panel)
     {
         screen.main->showQueueMenu(true);
-        return QTest::qWaitFor([&] { return screen.main->isQueueMenuShowing(); }, 5000);
+        return QTest::qWaitFor([&] { return screen.main->isQueueMenuShowing() && settledOpen(screen, panel); }, 5000);
     }
     static const char *idiomName(KTIdiom idiom) { return idiom == KTIdiom::Tablet ? "tablet" : "phone"; }
 };
@@ -123,6 +128,45 @@ bool showsPicture(KTImageView *view)
 {
     return view && view->isVisible() && !view->image().isNull();
 }
+}
+
+TEST_F(MainScreenDownloads, AThumbnailTheServiceLacksLeavesABlankCardInTheLibrary)
+{
+    // First, while every still the sync fetched is still on disk.
+    // A recipe of neither week has no still (the sync fetches the weeks' only), so its card
+    // shows the remote thumbnail, which the service does not have.
+    const Recipes library = KTRecipe::all();
+    const auto blank = std::find_if(library.cbegin(), library.cend(), [](const auto &recipe) { return !recipe->imageFile(); });
+    ASSERT_NE(blank, library.cend());
+    const int index = int(blank - library.cbegin());
+    ASSERT_LT(index, 6) << "on the phone's first columns";
+    const QString thumbnail = QStringLiteral("/content/") + *(*blank)->dir() + QStringLiteral("/thumbnail.jpg");
+    server->control(QStringLiteral("rule"), {{QStringLiteral("path"), thumbnail}, {QStringLiteral("fail"), 100}, {QStringLiteral("status"), 404}});
+
+    MainScreenWindow screen;
+    screen.show();
+    auto *menu = screen.main->findChild<KTMainMenuViewController *>();
+    ASSERT_TRUE(menu);
+    menu->setSelectedIndexPath(KTIndexPath{0, KTMainMenuViewController::ClassLibrary});
+    screen.settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsForPath(thumbnail).isEmpty(); }, 15000));
+    // The other cards of the first columns show their pictures, so the blank one is not for want of time.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        screen.settle();
+        for (int other = 0; other < 6; ++other) {
+            KTRecipeViewCell *card = screen.recipeCell(other);
+            if (other != index && (!card || !(showsPicture(card->imageView()) || showsPicture(card->thumbnailView()))))
+                return false;
+        }
+        return true;
+    }, 20000));
+    KTRecipeViewCell *card = screen.recipeCell(index);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->recipe(), *blank);
+    EXPECT_FALSE(showsPicture(card->imageView()));
+    EXPECT_FALSE(showsPicture(card->thumbnailView()));
+    EXPECT_EQ(card->nameText(), (*blank)->name().value_or(QString()));
+    screen.window.saveShot(QStringLiteral("main-library-blank-card-phone"));
 }
 
 TEST_F(MainScreenDownloads, ThreeClassesFromTheQueuePanelIntoMyDownloads)
@@ -141,7 +185,7 @@ TEST_F(MainScreenDownloads, ThreeClassesFromTheQueuePanelIntoMyDownloads)
     EXPECT_GE(sinceQueued.elapsed(), KTMainViewController::kQueuePanelDelayMs) << "the panel comes in after its delay";
     ASSERT_TRUE(rowsAre(panel, 1, 2)) << "rows " << panel->tableView()->numberOfRowsInSection(0) << " + "
                                       << panel->tableView()->numberOfRowsInSection(1);
-    ASSERT_TRUE(opens(screen));
+    ASSERT_TRUE(opens(screen, panel));
     const Item first = KTServerDataManager::queueObjectAtIndex(0, KTQueueObject::ClassPackage);
     const Item swiped = KTServerDataManager::queueObjectAtIndex(1, KTQueueObject::ClassPackage);
     const Item last = KTServerDataManager::queueObjectAtIndex(2, KTQueueObject::ClassPackage);
@@ -213,44 +257,6 @@ TEST_F(MainScreenDownloads, ThreeClassesFromTheQueuePanelIntoMyDownloads)
     EXPECT_EQ(screen.recipesTable()->numberOfRowsInSection(0), 2);
 }
 
-TEST_F(MainScreenDownloads, AThumbnailTheServiceLacksLeavesABlankCardInTheLibrary)
-{
-    // A recipe of neither week has no still (the sync fetches the weeks' only), so its card
-    // shows the remote thumbnail, which the service does not have.
-    const Recipes library = KTRecipe::all();
-    const auto blank = std::find_if(library.cbegin(), library.cend(), [](const auto &recipe) { return !recipe->imageFile(); });
-    ASSERT_NE(blank, library.cend());
-    const int index = int(blank - library.cbegin());
-    ASSERT_LT(index, 6) << "on the phone's first columns";
-    const QString thumbnail = QStringLiteral("/content/") + *(*blank)->dir() + QStringLiteral("/thumbnail.jpg");
-    server->control(QStringLiteral("rule"), {{QStringLiteral("path"), thumbnail}, {QStringLiteral("fail"), 100}, {QStringLiteral("status"), 404}});
-
-    MainScreenWindow screen;
-    screen.show();
-    auto *menu = screen.main->findChild<KTMainMenuViewController *>();
-    ASSERT_TRUE(menu);
-    menu->setSelectedIndexPath(KTIndexPath{0, KTMainMenuViewController::ClassLibrary});
-    screen.settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsForPath(thumbnail).isEmpty(); }, 15000));
-    // The other cards of the first columns show their pictures, so the blank one is not for want of time.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        screen.settle();
-        for (int other = 0; other < 6; ++other) {
-            KTRecipeViewCell *card = screen.recipeCell(other);
-            if (other != index && (!card || !(showsPicture(card->imageView()) || showsPicture(card->thumbnailView()))))
-                return false;
-        }
-        return true;
-    }, 20000));
-    KTRecipeViewCell *card = screen.recipeCell(index);
-    ASSERT_TRUE(card);
-    EXPECT_EQ(card->recipe(), *blank);
-    EXPECT_FALSE(showsPicture(card->imageView()));
-    EXPECT_FALSE(showsPicture(card->thumbnailView()));
-    EXPECT_EQ(card->nameText(), (*blank)->name().value_or(QString()));
-    screen.window.saveShot(QStringLiteral("main-library-blank-card-phone"));
-}
-
 class MainScreenQueuePicture : public MainScreenDownloads, public ::testing::WithParamInterface<KTIdiom>
 {
 };
@@ -258,13 +264,15 @@ class MainScreenQueuePicture : public MainScreenDownloads, public ::testing::Wit
 TEST_P(MainScreenQueuePicture, TheOpenPanelOverTheMenuWithTheCurrentAndThePendingDownloads)
 {
     MainScreenWindow screen(GetParam());
+    downloadClasses(3, 30000);
+    // Asked to open before the screen shows, so before its panel is embedded.
+    screen.main->showQueueMenu(true);
     screen.show();
     KTQueueMenuViewController *panel = queuePanel(screen);
     ASSERT_TRUE(panel);
-    downloadClasses(3, 30000);
     ASSERT_TRUE(rowsAre(panel, 1, 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.main->queueMenuVisible(); }, 5000));
-    ASSERT_TRUE(opens(screen));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.main->isQueueMenuShowing() && settledOpen(screen, panel); }, 5000))
+        << "the panel opens once embedded";
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowAt(screen, panel, {0, 0})->progressTimer()->progress() > 0.2; }, 20000));
     QTest::qWait(400);
     screen.settle();
