@@ -32,8 +32,9 @@
 Q_IMPORT_QML_PLUGIN(SavorlanePlugin)
 
 namespace {
-int appSide(int settleMs)
+int appSide(int argc, char **argv, int settleMs)
 {
+    QGuiApplication app(argc, argv);
     KTDataManager::initialize();
     KTServerDataManager::initialize();
     KTDeviceIdiom::set(KTIdiom::Phone);
@@ -66,6 +67,8 @@ long residentOf(const QString &program, const QStringList &arguments, const QPro
     process.start(program, arguments);
     process.waitForFinished(120000);
     for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("library "))
+            std::printf("  %s\n", line.constData());
         if (line.startsWith("rss-kb "))
             return line.mid(7).toLong();
     }
@@ -81,10 +84,10 @@ double medianMb(std::vector<long> values)
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--app-side") == 0)
+        return appSide(argc, argv, atoi(argv[2]));
+    QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.value(1) == QLatin1String("--app-side"))
-        return appSide(arguments.value(2).toInt());
     const int rounds = arguments.size() > 1 ? std::max(1, arguments.at(1).toInt()) : 3;
     const int recipes = arguments.size() > 2 ? std::max(1, arguments.at(2).toInt()) : 10000;
     const int settleMs = arguments.size() > 3 ? std::max(0, arguments.at(3).toInt()) : 2000;

@@ -37,5 +37,6 @@ QProcessEnvironment SyncedCatalogue::environment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("SAVORLANE_HOME"), home());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.path());
     return env;
 }
