@@ -1,12 +1,13 @@
 // Flicking through the featured cards of the main screen: 1,000 synced recipes, every still and
 // preview downloaded, the selected card looping its preview, against a bare horizontal ListView
 // of 1,000 delegates of the same size (the same stills, a name) with one looping MediaPlayer
-// moved to the centred delegate. Each pass moves the list from its start to its end by a fixed
+// over the centred card. Each pass moves the list from its start to its end by a fixed
 // step a frame and times the interval between swapped frames; the sides alternate in one run,
 // which goes first turning by round. Prints the median and 95th percentile of each side and
 // their ratios. Run it where frames and video are real:
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' build/bench/bench_main_flick [rounds] [step] [recipes]
-// (default 1 round, 100 points a frame, 1,000 recipes).
+//   QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' build/bench/bench_main_flick [rounds] [step] [span] [recipes]
+// (default 1 round, 100 points a frame, over all 1,000 recipes; a small step over a short span
+// is a slow flick, in which each selected card has time to start its preview).
 #include "synced_catalogue.h"
 
 #include "SceneWindow.h"
@@ -20,6 +21,7 @@
 #include "platform/KTIdiom.h"
 
 #include <QGuiApplication>
+#include <QMediaPlayer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -30,14 +32,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(SavorlanePlugin)
 
 namespace {
 using Recipes = KTMainViewController::Recipes;
+constexpr int kCardWidth = 249;  // a featured card at the phone's size
 
-// Cards of the phone's featured size; the centred one shows the player's frames.
+// Cards of the phone's featured size, and one player looping a preview over the centred card's
+// picture the whole time. Moving one QML MediaPlayer to each newly centred card (a new source
+// each time) stalled the GUI thread for up to 1.3 s a switch, so the floor keeps one source.
 const char *const kBareScene = R"(
 import QtQuick
 import QtMultimedia
@@ -45,40 +51,29 @@ Item {
     ListView {
         id: list
         objectName: "list"
-        property int centred: Math.floor((contentX - originX + width / 2) / 249)
         y: 120
         width: parent.width
         height: 200
         orientation: ListView.Horizontal
         reuseItems: true
         model: cards
-        header: Item { width: (list.width - 249) / 2; height: 1 }
-        footer: Item { width: (list.width - 249) / 2; height: 1 }
+        header: Item { width: (list.width - cardWidth) / 2; height: 1 }
+        footer: Item { width: (list.width - cardWidth) / 2; height: 1 }
         delegate: Item {
             required property string name
             required property url still
-            required property url loop
-            property alias output: video
-            width: 249
+            width: cardWidth
             height: ListView.view.height
             Image { id: picture; x: 4; width: 241; height: 136; anchors.verticalCenter: parent.verticalCenter; source: still; asynchronous: true; sourceSize.width: 241; sourceSize.height: 136 }
-            VideoOutput { id: video; anchors.fill: picture }
             Text { anchors.top: picture.bottom; x: 4; text: name; font.pixelSize: 15 }
         }
-        onCentredChanged: {
-            const item = itemAtIndex(centred)
-            if (!item)
-                return
-            player.videoOutput = item.output
-            player.source = item.loop
-            player.play()
-        }
-        MediaPlayer { id: player; loops: MediaPlayer.Infinite }
     }
+    VideoOutput { id: video; x: (parent.width - 241) / 2; y: list.y + (list.height - 136) / 2; width: 241; height: 136 }
+    MediaPlayer { id: player; objectName: "player"; source: preview; loops: MediaPlayer.Infinite; videoOutput: video; Component.onCompleted: play() }
 }
 )";
 
-// The bare side's model: name, still file and preview file of each recipe.
+// The bare side's model: name and still file of each recipe.
 class CardModel : public QAbstractListModel
 {
 public:
@@ -90,28 +85,27 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         const auto &recipe = recipes.at(index.row());
-        switch (role) {
-        case Qt::UserRole:
+        if (role == Qt::UserRole)
             return recipe->name().value_or(QString());
-        case Qt::UserRole + 1:
-            return QUrl::fromLocalFile(recipe->imageFile().value_or(QString()));
-        default:
-            return recipe->loopUrl();
-        }
+        return QUrl::fromLocalFile(recipe->imageFile().value_or(QString()));
     }
-    QHash<int, QByteArray> roleNames() const override
-    {
-        return {{Qt::UserRole, "name"}, {Qt::UserRole + 1, "still"}, {Qt::UserRole + 2, "loop"}};
-    }
+    QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole, "name"}, {Qt::UserRole + 1, "still"}}; }
 
 private:
     const Recipes &recipes;
 };
 
-// Steps `list` from its start to its end, `step` points a frame; the intervals between frames.
-std::vector<double> flick(QQuickWindow *window, QQuickItem *list, int step)
+struct Pass {
+    std::vector<double> intervalsMs;
+    int playingFrames = 0;  // frames drawn while a preview was playing
+};
+
+// Steps `list` from its start over `span` cards (or to its end), `step` points a frame; the
+// intervals between frames.
+Pass flick(QQuickWindow *window, QQuickItem *list, int step, int span, const std::function<bool()> &playing)
 {
-    std::vector<double> intervals;
+    Pass pass;
+    std::vector<double> &intervals = pass.intervalsMs;
     QElapsedTimer clock;
     qint64 lastFrame = -1;
     bool done = false;
@@ -120,7 +114,9 @@ std::vector<double> flick(QQuickWindow *window, QQuickItem *list, int step)
         if (lastFrame >= 0)
             intervals.push_back((now - lastFrame) / 1e6);
         lastFrame = now;
-        const qreal end = list->property("contentWidth").toReal() - list->width() + list->property("originX").toReal();
+        pass.playingFrames += playing() ? 1 : 0;
+        const qreal originX = list->property("originX").toReal();
+        const qreal end = std::min(list->property("contentWidth").toReal() - list->width() + originX, originX + span * kCardWidth);
         const qreal next = list->property("contentX").toReal() + step;
         if (done || next > end) {
             done = true;
@@ -133,10 +129,10 @@ std::vector<double> flick(QQuickWindow *window, QQuickItem *list, int step)
     if (!QTest::qWaitFor([&] { return done; }, 900000))
         std::fprintf(stderr, "a pass did not reach the end of the list\n");
     QObject::disconnect(connection);
-    return intervals;
+    return pass;
 }
 
-std::vector<double> mainScreenPass(const Recipes &recipes, int step)
+Pass mainScreenPass(const Recipes &recipes, int step, int span)
 {
     SceneWindow window(SceneWindow::kPhone);
     auto *main = qobject_cast<KTMainViewController *>(
@@ -151,14 +147,19 @@ std::vector<double> mainScreenPass(const Recipes &recipes, int step)
         std::fprintf(stderr, "bench_main_flick: the main screen shows no selected card\n");
         return {};
     }
-    return flick(window.window(), list, step);
+    return flick(window.window(), list, step, span, [main] {
+        const auto *card = main->selectedCell();
+        return card && card->videoPlayer() && card->videoPlayer()->playbackState() == QMediaPlayer::PlayingState;
+    });
 }
 
-std::vector<double> barePass(const Recipes &recipes, int step)
+Pass barePass(const Recipes &recipes, int step, int span)
 {
     QQuickView view;
     CardModel model(recipes);
     view.rootContext()->setContextProperty(QStringLiteral("cards"), &model);
+    view.rootContext()->setContextProperty(QStringLiteral("cardWidth"), kCardWidth);
+    view.rootContext()->setContextProperty(QStringLiteral("preview"), recipes.first()->loopUrl());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(320, 568);
     QQmlComponent component(view.engine());
@@ -173,9 +174,9 @@ std::vector<double> barePass(const Recipes &recipes, int step)
     view.show();
     if (!QTest::qWaitForWindowExposed(&view) || !list)
         return {};
-    QMetaObject::invokeMethod(list, "centredChanged");
     QTest::qWait(500);
-    return flick(&view, list, step);
+    auto *player = root->findChild<QObject *>(QStringLiteral("player"));
+    return flick(&view, list, step, span, [player] { return player && player->property("playbackState").toInt() == QMediaPlayer::PlayingState; });
 }
 
 // Every recipe's still and preview on the device, as after browsing the whole menu once.
@@ -207,12 +208,14 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
     const int step = argc > 2 ? std::max(1, atoi(argv[2])) : 100;
-    const int count = argc > 3 ? std::max(1, atoi(argv[3])) : 1000;
+    const int span = argc > 3 ? std::max(1, atoi(argv[3])) : 1000;
+    const int count = argc > 4 ? std::max(1, atoi(argv[4])) : 1000;
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         std::printf("note: platform %s; run under xvfb-run with QT_QPA_PLATFORM=xcb for real frames\n",
                     qPrintable(QGuiApplication::platformName()));
 
-    SyncedCatalogue catalogue(count);
+    // Not every recipe of the bulk catalogue is a published class; a quarter more gives enough.
+    SyncedCatalogue catalogue(count + count / 4);
     if (!catalogue.isReady()) {
         std::fprintf(stderr, "bench_main_flick: no synced catalogue: %s\n", qPrintable(catalogue.errorString()));
         return 1;
@@ -221,25 +224,31 @@ int main(int argc, char **argv)
     KTDataManager::initialize();
     KTServerDataManager::initialize();
     KTDeviceIdiom::set(KTIdiom::Phone);
-    const Recipes recipes = KTRecipe::all();
+    const Recipes recipes = KTRecipe::all().mid(0, count);
+    if (recipes.size() < count) {
+        std::fprintf(stderr, "bench_main_flick: only %lld recipes in the library\n", static_cast<long long>(recipes.size()));
+        return 1;
+    }
     if (!downloadAll(recipes)) {
         std::fprintf(stderr, "bench_main_flick: the stills and previews did not all download\n");
         return 1;
     }
-    std::printf("%lld synced recipes with stills and previews, %d points a frame, %d rounds, platform %s\n",
-                static_cast<long long>(recipes.size()), step, rounds, qPrintable(QGuiApplication::platformName()));
+    std::printf("%lld synced recipes with stills and previews, %d points a frame over %d cards, %d rounds, platform %s\n",
+                static_cast<long long>(recipes.size()), step, std::min(span, count), rounds,
+                qPrintable(QGuiApplication::platformName()));
 
     std::vector<double> mainSide, bareSide;
     for (int round = 0; round < rounds; ++round) {
         for (int side = 0; side < 2; ++side) {
             const bool isMain = (side == 0) == (round % 2 == 0);
-            const std::vector<double> pass = isMain ? mainScreenPass(recipes, step) : barePass(recipes, step);
-            if (pass.empty())
+            const Pass pass = isMain ? mainScreenPass(recipes, step, span) : barePass(recipes, step, span);
+            if (pass.intervalsMs.empty())
                 return 1;
             auto &into = isMain ? mainSide : bareSide;
-            into.insert(into.end(), pass.begin(), pass.end());
-            std::printf("round %d %-11s frames %zu median %.2f ms p95 %.2f ms\n", round + 1, isMain ? "main screen" : "bare",
-                        pass.size(), percentile(pass, 0.5), percentile(pass, 0.95));
+            into.insert(into.end(), pass.intervalsMs.begin(), pass.intervalsMs.end());
+            std::printf("round %d %-11s frames %zu median %.2f ms p95 %.2f ms, a preview playing in %.0f%% of them\n",
+                        round + 1, isMain ? "main screen" : "bare", pass.intervalsMs.size(), percentile(pass.intervalsMs, 0.5),
+                        percentile(pass.intervalsMs, 0.95), 100.0 * pass.playingFrames / double(pass.intervalsMs.size()));
             std::fflush(stdout);
         }
     }
