@@ -7,7 +7,8 @@
 // their ratios. Run it where frames and video are real:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' build/bench/bench_main_flick [rounds] [step] [span] [recipes]
 // (default 1 round, 100 points a frame, over all 1,000 recipes; a small step over a short span
-// is a slow flick, in which each selected card has time to start its preview).
+// is a slow flick). With --playing, the list moves by a point a frame at each of the first
+// `span` cards (default 20) once its preview plays, so frames are timed with a preview looping.
 #include "synced_catalogue.h"
 
 #include "SceneWindow.h"
@@ -97,7 +98,8 @@ private:
 
 struct Pass {
     std::vector<double> intervalsMs;
-    int playingFrames = 0;  // frames drawn while a preview was playing
+    int playingFrames = 0;        // frames drawn while a preview was playing
+    int cardsWithoutPreview = 0;  // cards whose preview did not start within 3 s
 };
 
 // Steps `list` from its start over `span` cards (or to its end), `step` points a frame; the
@@ -111,10 +113,11 @@ Pass flick(QQuickWindow *window, QQuickItem *list, int step, int span, const std
     bool done = false;
     const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         const qint64 now = clock.nsecsElapsed();
-        if (lastFrame >= 0)
+        if (lastFrame >= 0) {
             intervals.push_back((now - lastFrame) / 1e6);
+            pass.playingFrames += playing() ? 1 : 0;
+        }
         lastFrame = now;
-        pass.playingFrames += playing() ? 1 : 0;
         const qreal originX = list->property("originX").toReal();
         const qreal end = std::min(list->property("contentWidth").toReal() - list->width() + originX, originX + span * kCardWidth);
         const qreal next = list->property("contentX").toReal() + step;
@@ -132,7 +135,54 @@ Pass flick(QQuickWindow *window, QQuickItem *list, int step, int span, const std
     return pass;
 }
 
-Pass mainScreenPass(const Recipes &recipes, int step, int span)
+// Centres each of the first `span` cards in turn and waits, untimed, until a preview plays; then
+// moves the list a point a frame, back and forth, for kPlayingFrames frames and times them. The
+// card stays the selected one, so this is the list moving while a preview loops.
+constexpr int kPlayingFrames = 30;
+Pass wiggle(QQuickWindow *window, QQuickItem *list, int span, const std::function<bool()> &playing)
+{
+    Pass pass;
+    const qreal originX = list->property("originX").toReal();
+    for (int card = 0; card < span; ++card) {
+        list->setProperty("contentX", originX + card * kCardWidth);
+        pass.cardsWithoutPreview += QTest::qWaitFor(playing, 3000) ? 0 : 1;
+        QElapsedTimer clock;
+        qint64 lastFrame = -1;
+        int frames = 0;
+        const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (lastFrame >= 0) {
+                pass.intervalsMs.push_back((now - lastFrame) / 1e6);
+                pass.playingFrames += playing() ? 1 : 0;
+            }
+            lastFrame = now;
+            if (++frames <= kPlayingFrames)
+                list->setProperty("contentX", list->property("contentX").toReal() + (frames % 2 ? 1 : -1));
+        });
+        clock.start();
+        list->setProperty("contentX", list->property("contentX").toReal() + 1);
+        const bool moved = QTest::qWaitFor([&] { return frames > kPlayingFrames; }, 60000);
+        QObject::disconnect(connection);
+        if (!moved)
+            std::fprintf(stderr, "the list stopped drawing at card %d\n", card);
+    }
+    return pass;
+}
+
+// How a pass moves the list: a flick of `step` points a frame over `span` cards, or, with
+// `playing`, a wiggle at each of `span` cards once its preview plays.
+struct Motion {
+    int step;
+    int span;
+    bool playing;
+};
+
+Pass move(QQuickWindow *window, QQuickItem *list, const Motion &motion, const std::function<bool()> &playing)
+{
+    return motion.playing ? wiggle(window, list, motion.span, playing) : flick(window, list, motion.step, motion.span, playing);
+}
+
+Pass mainScreenPass(const Recipes &recipes, const Motion &motion)
 {
     SceneWindow window(SceneWindow::kPhone);
     auto *main = qobject_cast<KTMainViewController *>(
@@ -147,13 +197,13 @@ Pass mainScreenPass(const Recipes &recipes, int step, int span)
         std::fprintf(stderr, "bench_main_flick: the main screen shows no selected card\n");
         return {};
     }
-    return flick(window.window(), list, step, span, [main] {
+    return move(window.window(), list, motion, [main] {
         const auto *card = main->selectedCell();
         return card && card->videoPlayer() && card->videoPlayer()->playbackState() == QMediaPlayer::PlayingState;
     });
 }
 
-Pass barePass(const Recipes &recipes, int step, int span)
+Pass barePass(const Recipes &recipes, const Motion &motion)
 {
     QQuickView view;
     CardModel model(recipes);
@@ -176,7 +226,7 @@ Pass barePass(const Recipes &recipes, int step, int span)
         return {};
     QTest::qWait(500);
     auto *player = root->findChild<QObject *>(QStringLiteral("player"));
-    return flick(&view, list, step, span, [player] { return player && player->property("playbackState").toInt() == QMediaPlayer::PlayingState; });
+    return move(&view, list, motion, [player] { return player && player->property("playbackState").toInt() == QMediaPlayer::PlayingState; });
 }
 
 // Every recipe's still and preview on the device, as after browsing the whole menu once.
@@ -206,10 +256,13 @@ double percentile(std::vector<double> values, double fraction)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
-    const int step = argc > 2 ? std::max(1, atoi(argv[2])) : 100;
-    const int span = argc > 3 ? std::max(1, atoi(argv[3])) : 1000;
-    const int count = argc > 4 ? std::max(1, atoi(argv[4])) : 1000;
+    QStringList arguments = QCoreApplication::arguments();
+    const bool playingCase = arguments.removeAll(QStringLiteral("--playing")) > 0;
+    const int rounds = arguments.size() > 1 ? std::max(1, arguments.at(1).toInt()) : 1;
+    const int step = arguments.size() > 2 ? std::max(1, arguments.at(2).toInt()) : 100;
+    const int span = arguments.size() > 3 ? std::max(1, arguments.at(3).toInt()) : (playingCase ? 20 : 1000);
+    const int count = arguments.size() > 4 ? std::max(1, arguments.at(4).toInt()) : 1000;
+    const Motion motion{step, std::min(span, count), playingCase};
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         std::printf("note: platform %s; run under xvfb-run with QT_QPA_PLATFORM=xcb for real frames\n",
                     qPrintable(QGuiApplication::platformName()));
@@ -233,15 +286,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_main_flick: the stills and previews did not all download\n");
         return 1;
     }
-    std::printf("%lld synced recipes with stills and previews, %d points a frame over %d cards, %d rounds, platform %s\n",
-                static_cast<long long>(recipes.size()), step, std::min(span, count), rounds,
-                qPrintable(QGuiApplication::platformName()));
+    if (playingCase)
+        std::printf("%lld synced recipes with stills and previews; at each of %d cards, %d frames of a point each way once "
+                    "a preview plays; %d rounds, platform %s\n",
+                    static_cast<long long>(recipes.size()), motion.span, kPlayingFrames, rounds,
+                    qPrintable(QGuiApplication::platformName()));
+    else
+        std::printf("%lld synced recipes with stills and previews, %d points a frame over %d cards, %d rounds, platform %s\n",
+                    static_cast<long long>(recipes.size()), step, motion.span, rounds, qPrintable(QGuiApplication::platformName()));
 
     std::vector<double> mainSide, bareSide;
     for (int round = 0; round < rounds; ++round) {
         for (int side = 0; side < 2; ++side) {
             const bool isMain = (side == 0) == (round % 2 == 0);
-            const Pass pass = isMain ? mainScreenPass(recipes, step, span) : barePass(recipes, step, span);
+            const Pass pass = isMain ? mainScreenPass(recipes, motion) : barePass(recipes, motion);
             if (pass.intervalsMs.empty())
                 return 1;
             auto &into = isMain ? mainSide : bareSide;
@@ -249,6 +307,8 @@ int main(int argc, char **argv)
             std::printf("round %d %-11s frames %zu median %.2f ms p95 %.2f ms, a preview playing in %.0f%% of them\n",
                         round + 1, isMain ? "main screen" : "bare", pass.intervalsMs.size(), percentile(pass.intervalsMs, 0.5),
                         percentile(pass.intervalsMs, 0.95), 100.0 * pass.playingFrames / double(pass.intervalsMs.size()));
+            if (pass.cardsWithoutPreview > 0)
+                std::printf("  %d cards did not start their preview within 3 s\n", pass.cardsWithoutPreview);
             std::fflush(stdout);
         }
     }
