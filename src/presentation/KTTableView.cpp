@@ -81,6 +81,23 @@ void KTTableView::setDelegate(KTTableViewDelegate *delegate)
     listener = delegate;
 }
 
+bool KTTableView::serve(QPointer<KTTableView> &served, KTTableView *next, KTTableViewDataSource *source,
+                        KTTableViewDelegate *delegate)
+{
+    if (served == next)
+        return false;
+    if (served) {
+        served->setDataSource(nullptr);
+        served->setDelegate(nullptr);
+    }
+    served = next;
+    if (served) {
+        served->setDelegate(delegate);
+        served->setDataSource(source);
+    }
+    return true;
+}
+
 QList<int> KTTableView::countsFromSource()
 {
     QList<int> counts;

@@ -49,6 +49,11 @@ public:
     void setDelegate(KTTableViewDelegate *delegate);
     KTTableViewDataSource *dataSource() const { return source; }
     KTTableViewDelegate *delegate() const { return listener; }
+    // Moves a screen that serves one table at a time from the table in `served` to `next`: the
+    // old table forgets the screen, the new one takes it as data source and delegate. False when
+    // `next` is already the one served.
+    static bool serve(QPointer<KTTableView> &served, KTTableView *next, KTTableViewDataSource *source,
+                      KTTableViewDelegate *delegate);
 
     // Asks the data source for every count again; every visible cell is filled anew.
     void reloadData();

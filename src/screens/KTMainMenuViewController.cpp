@@ -25,18 +25,8 @@ KTMainMenuViewController::~KTMainMenuViewController()
 
 void KTMainMenuViewController::setTableView(KTTableView *tableView)
 {
-    if (tableView == table)
-        return;
-    if (table) {
-        table->setDataSource(nullptr);
-        table->setDelegate(nullptr);
-    }
-    table = tableView;
-    if (table) {
-        table->setDelegate(this);
-        table->setDataSource(this);
-    }
-    emit tableViewChanged();
+    if (KTTableView::serve(table, tableView, this, this))
+        emit tableViewChanged();
 }
 
 QString KTMainMenuViewController::versionText() const

@@ -35,18 +35,8 @@ KTQueueMenuViewController::~KTQueueMenuViewController()
 
 void KTQueueMenuViewController::setTableView(KTTableView *tableView)
 {
-    if (tableView == table)
-        return;
-    if (table) {
-        table->setDataSource(nullptr);
-        table->setDelegate(nullptr);
-    }
-    table = tableView;
-    if (table) {
-        table->setDelegate(this);
-        table->setDataSource(this);
-    }
-    emit tableViewChanged();
+    if (KTTableView::serve(table, tableView, this, this))
+        emit tableViewChanged();
 }
 
 int KTQueueMenuViewController::headerInset() const

@@ -11,14 +11,27 @@
 #include <QQuickWindow>
 
 namespace {
-// The video item comes from the QtMultimedia QML module when the first video is set, so a
-// scene of cards imports nothing of Qt Multimedia before it shows a video.
+// The player and its video item come from the QtMultimedia QML module when the first video is
+// set, and are driven through their properties and invokable methods: a scene of cards imports
+// nothing of Qt Multimedia before it shows a video, and the app calls nothing in Qt Multimedia
+// directly, so the library and the sound server's client it brings are not loaded at launch.
 const QByteArray kVideoItem = QByteArrayLiteral(
     "import QtQuick\nimport QtMultimedia\nVideoOutput { anchors.fill: parent; fillMode: VideoOutput.PreserveAspectCrop }\n");
+const QByteArray kPlayer = QByteArrayLiteral("import QtMultimedia\nMediaPlayer {}\n");
 
-bool isReadyStatus(QMediaPlayer::MediaStatus status)
+bool isReadyStatus(int status)
 {
     return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::EndOfMedia;
+}
+
+QObject *createFrom(QQmlEngine *engine, QQmlContext *context, const QByteArray &scene)
+{
+    QQmlComponent component(engine);
+    component.setData(scene, QUrl());
+    QObject *made = component.create(context);
+    if (!made)
+        qCWarning(lcScreens).noquote() << "a video cell could not make its player:" << component.errorString();
+    return made;
 }
 }
 
@@ -99,13 +112,13 @@ void KTVideoCell::updateVideo(const QUrl &url)
     currentVideo = url;
     if (url.isEmpty()) {
         if (player)
-            player->setSource(QUrl());
+            player->setProperty("source", QUrl());
         _hideVideoLayer();
         return;
     }
     if (!makePlayer())
         return;
-    player->setSource(url);
+    player->setProperty("source", url);
     _showVideoLayer();
 }
 
@@ -117,7 +130,7 @@ void KTVideoCell::updateImage(const QString &path, const QUrl &video)
 
 bool KTVideoCell::isReady() const
 {
-    return player && isReadyStatus(player->mediaStatus());
+    return player && isReadyStatus(player->property("mediaStatus").toInt());
 }
 
 void KTVideoCell::play()
@@ -133,30 +146,51 @@ void KTVideoCell::play()
     }
     if (readyWait)
         return;
-    readyWait = connect(player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (!isReadyStatus(status))
-            return;
-        disconnect(readyWait);
-        readyWait = {};
-        play();
-    });
+    readyWait = connect(player, statusSignal(), this, metaObject()->method(metaObject()->indexOfSlot("onReadyWait()")));
+}
+
+QMetaMethod KTVideoCell::statusSignal() const
+{
+    const QMetaObject *type = player->metaObject();
+    return type->method(type->indexOfSignal("mediaStatusChanged(QMediaPlayer::MediaStatus)"));
+}
+
+void KTVideoCell::onReadyWait()
+{
+    if (!isReady())
+        return;
+    disconnect(readyWait);
+    readyWait = {};
+    play();
+}
+
+void KTVideoCell::onMediaStatusChanged()
+{
+    if (player->property("mediaStatus").toInt() == QMediaPlayer::EndOfMedia)
+        onPlayComplete();
+}
+
+QMediaPlayer *KTVideoCell::videoPlayer() const
+{
+    // The QML type MediaPlayer is a QMediaPlayer (checked when the player is made).
+    return static_cast<QMediaPlayer *>(player);
 }
 
 void KTVideoCell::onPlay()
 {
-    player->play();
+    QMetaObject::invokeMethod(player, "play");
 }
 
 void KTVideoCell::pause()
 {
     if (player)
-        player->pause();
+        QMetaObject::invokeMethod(player, "pause");
 }
 
 void KTVideoCell::reset()
 {
     if (isReady())
-        player->setPosition(0);
+        player->setProperty("position", 0);
 }
 
 void KTVideoCell::onPlayComplete()
@@ -183,27 +217,25 @@ bool KTVideoCell::makePlayer()
         qCWarning(lcScreens) << "a video cell needs its scene's engine and picture to show a video";
         return false;
     }
-    QQmlComponent component(engine);
-    component.setData(kVideoItem, QUrl());
-    QObject *made = component.beginCreate(qmlContext(this));
-    auto *item = qobject_cast<QQuickItem *>(made);
-    if (!item) {
-        qCWarning(lcScreens).noquote() << "no video item for a video cell:" << component.errorString();
-        delete made;
+    QQmlContext *context = qmlContext(this);
+    QObject *madeItem = createFrom(engine, context, kVideoItem);
+    auto *item = qobject_cast<QQuickItem *>(madeItem);
+    QObject *madePlayer = item ? createFrom(engine, context, kPlayer) : nullptr;
+    if (!madePlayer || !madePlayer->inherits("QMediaPlayer")) {
+        delete madePlayer;
+        delete madeItem;
         return false;
     }
+    item->setVisible(false);
     item->setParentItem(picture);
     item->setParent(picture);
-    item->setVisible(false);
-    component.completeCreate();
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     output = item;
-    player = new QMediaPlayer(this);
-    player->setVideoOutput(item);
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
-            onPlayComplete();
-    });
+    QQmlEngine::setObjectOwnership(madePlayer, QQmlEngine::CppOwnership);
+    madePlayer->setParent(this);
+    madePlayer->setProperty("videoOutput", QVariant::fromValue<QObject *>(item));
+    player = madePlayer;
+    connect(player, statusSignal(), this, metaObject()->method(metaObject()->indexOfSlot("onMediaStatusChanged()")));
     return true;
 }
 

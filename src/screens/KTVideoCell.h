@@ -5,6 +5,7 @@
 #include "presentation/KTTableView.h"
 #include "presentation/KTTableViewCell.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -57,7 +58,7 @@ public:
     QString imagePath() const { return currentImage; }
     bool isVideoVisible() const { return videoShown; }
     // Null until the cell first had a video.
-    QMediaPlayer *videoPlayer() const { return player; }
+    QMediaPlayer *videoPlayer() const;
     QQuickItem *videoOutput() const { return output; }
 
     // From the scene, when its list takes the cell into the pool of unused cells and when it
@@ -77,7 +78,12 @@ protected:
     virtual void stopObserving() {}
     virtual void resumeObserving() {}
 
+private slots:
+    void onReadyWait();
+    void onMediaStatusChanged();
+
 private:
+    QMetaMethod statusSignal() const;
     void onPlay();
     void onPlayComplete();
     void _cleanupPlayer();
@@ -88,7 +94,8 @@ private:
     QSize decodeSize() const;
 
     QPointer<KTImageView> picture;
-    QMediaPlayer *player = nullptr;
+    // A QMediaPlayer made by the QML engine, reached only through its meta-object.
+    QObject *player = nullptr;
     QPointer<QQuickItem> output;
     QMetaObject::Connection readyWait;
     QUrl currentVideo;

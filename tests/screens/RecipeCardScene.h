@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DevServer.h"
+#include "SampleCatalogueImport.h"
 #include "SceneCapture.h"
 #include "TestSupport.h"
 #include "core/KTDataManager.h"
@@ -109,10 +110,7 @@ protected:
         KTDataManager::initialize();
         KTFileManager::initialize();
         KTServerDataManager::initialize();
-        bool imported = false;
-        KTServerDataManager::checkForUpdateAndCall([&](const auto &error) { imported = !error; });
-        KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30));
-        ASSERT_TRUE(imported);
+        ASSERT_TRUE(importSampleCatalogue());
     }
     static void TearDownTestSuite()
     {

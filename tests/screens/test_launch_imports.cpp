@@ -1,6 +1,6 @@
-// What the QML engine imports before the app's first frame, on a first launch (the onboarding
-// screen) and a second one (the main screen): the launch scenes stay on QtQuick and the app's
-// own modules. Qt Quick Controls (its style, the templates) and Qt Multimedia cost start-up time
+// What the QML engine imports, and the libraries the loader opens, before the app's first
+// frame, on a first launch (the onboarding screen) and a second one (the main screen): the
+// launch scenes stay on QtQuick and the app's own modules. Qt Quick Controls (its style, the templates) and Qt Multimedia cost start-up time
 // and belong to screens shown later.
 #include "TestSupport.h"
 
@@ -11,12 +11,13 @@
 #include <QSet>
 
 namespace {
-QSet<QString> importsBeforeTheFirstFrame(const QString &home)
+// What the app prints up to its first frame, with `variable` set to `value`.
+QString outputBeforeTheFirstFrame(const QString &home, const QString &variable, const QString &value)
 {
     QProcess app;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("SAVORLANE_HOME"), home);
-    environment.insert(QStringLiteral("QML_IMPORT_TRACE"), QStringLiteral("1"));
+    environment.insert(variable, value);
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral(SAVORLANE_APP), {QStringLiteral("--idiom"), QStringLiteral("phone"), QStringLiteral("--first-frame-exit")});
@@ -24,10 +25,16 @@ QSet<QString> importsBeforeTheFirstFrame(const QString &home)
     EXPECT_EQ(app.exitCode(), 0);
     const QString output = QString::fromUtf8(app.readAll());
     EXPECT_TRUE(output.contains(QStringLiteral("first-frame-ms"))) << output.right(2000).toStdString();
+    return output.left(output.indexOf(QStringLiteral("first-frame-ms")));
+}
+
+QSet<QString> importsBeforeTheFirstFrame(const QString &home)
+{
+    const QString output = outputBeforeTheFirstFrame(home, QStringLiteral("QML_IMPORT_TRACE"), QStringLiteral("1"));
     // qt.qml.import: addLibraryImport: qrc:/...qml "QtQuick" version ...
     static const QRegularExpression import(QStringLiteral("addLibraryImport: \\S+ \"([^\"]+)\""));
     QSet<QString> modules;
-    for (auto match = import.globalMatch(output.left(output.indexOf(QStringLiteral("first-frame-ms")))); match.hasNext();)
+    for (auto match = import.globalMatch(output); match.hasNext();)
         modules.insert(match.next().captured(1));
     return modules;
 }
@@ -44,5 +51,18 @@ TEST(LaunchImports, TheLaunchScenesImportNothingOnlyLaterScreensNeed)
         EXPECT_TRUE(modules.contains(QStringLiteral("Savorlane"))) << "the trace shows the screens' imports";
         const QSet<QString> extra = QSet<QString>(modules).subtract(allowed);
         EXPECT_TRUE(extra.isEmpty()) << QStringList(extra.begin(), extra.end()).join(u' ').toStdString();
+    }
+}
+
+// Qt Multimedia (and the sound server's client it brings) is loaded only by a screen that plays
+// something: a class that calls it from C++ would link it into the app and load it at launch.
+TEST(LaunchImports, TheLaunchLoadsNoMediaLibrary)
+{
+    const QString home = TestSupport::makeTempDir(QStringLiteral("launch-libraries"));
+    for (const char *launch : {"first launch", "second launch"}) {
+        SCOPED_TRACE(launch);
+        const QString output = outputBeforeTheFirstFrame(home, QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        ASSERT_TRUE(output.contains(QStringLiteral("libQt6Quick.so"))) << "the loader's trace shows the libraries";
+        EXPECT_FALSE(output.contains(QStringLiteral("libQt6Multimedia"))) << "Qt Multimedia loaded before the first frame";
     }
 }

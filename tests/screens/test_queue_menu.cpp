@@ -2,6 +2,7 @@
 // queue, progress reaches only the row still showing that download, a swipe cancels one download,
 // and the dial draws and drives its download.
 #include "RemoteScreenTest.h"
+#include "SampleCatalogueImport.h"
 #include "SideMenuHost.h"
 
 #include "files/KTFileManager.h"
@@ -46,8 +47,7 @@ protected:
         static bool imported = false;
         if (imported)
             return;
-        KTServerDataManager::checkForUpdateAndCall([&](const auto &error) { imported = !error; });
-        ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+        imported = importSampleCatalogue();
         ASSERT_TRUE(imported);
     }
     void SetUp() override

@@ -1,6 +1,7 @@
 // The download queue against the development service's sample content: the limits per kind,
 // the active class package, retries, and the queue file across a restart.
 #include "DevServer.h"
+#include "SampleCatalogueImport.h"
 #include "ZipFixtures.h"
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
@@ -40,10 +41,7 @@ protected:
         KTDataManager::initialize();
         KTFileManager::initialize();
         KTServerDataManager::initialize();
-        bool imported = false;
-        KTServerDataManager::checkForUpdateAndCall([&](const auto &error) { imported = !error; });
-        KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30));
-        ASSERT_TRUE(imported);
+        ASSERT_TRUE(importSampleCatalogue());
     }
     void SetUp() override
     {
