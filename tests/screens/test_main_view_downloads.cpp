@@ -132,7 +132,7 @@ bool showsPicture(KTImageView *view)
 
 TEST_F(MainScreenDownloads, AThumbnailTheServiceLacksLeavesABlankCardInTheLibrary)
 {
-    // First, while every still the sync fetched is still on disk.
+    // Runs first: the clean-up after a class download deletes the recipe's folder, still included.
     // A recipe of neither week has no still (the sync fetches the weeks' only), so its card
     // shows the remote thumbnail, which the service does not have.
     const Recipes library = KTRecipe::all();
