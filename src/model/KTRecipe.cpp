@@ -340,6 +340,9 @@ bool KTRecipe::removeFiles()
     const auto folder = filesPath();
     if (folder && (KTFileManager::removeItemAtPath(*folder) || !KTFileManager::pathExists(*folder))) {
         set(Attribute::downloaded, QVariant());
+        // The still and the preview went with the folder: the cards fall back to the thumbnail.
+        set(Attribute::imageFile, QVariant());
+        set(Attribute::loopFile, QVariant());
         save();
         // A removed class can be downloaded again.
         pendingClass.reset();

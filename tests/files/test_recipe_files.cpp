@@ -86,9 +86,15 @@ TEST_F(RecipeFiles, RemoveFilesForgetsTheDownloadWithTheFolder)
 {
     const auto downloaded = recipe("summer-salad", "r-remove");
     ASSERT_TRUE(downloaded->importZipFromPath(goodArchive));
+    const QString folder = *downloaded->filesPath();
+    writeTree(folder, {{QStringLiteral("beauty.jpg"), "still"}, {QStringLiteral("loop.mov"), "preview"}});
+    downloaded->set(KTRecipe::Attribute::imageFile, QString(folder + QStringLiteral("/beauty.jpg")));
+    downloaded->set(KTRecipe::Attribute::loopFile, QString(folder + QStringLiteral("/loop.mov")));
     EXPECT_TRUE(downloaded->removeFiles());
-    EXPECT_FALSE(KTFileManager::pathExists(*downloaded->filesPath()));
+    EXPECT_FALSE(KTFileManager::pathExists(folder));
     EXPECT_FALSE(stored("summer-salad").downloaded);
+    EXPECT_FALSE(downloaded->imageFile()) << "no still left to show";
+    EXPECT_FALSE(downloaded->loopFile()) << "no preview left to play";
 
     // Never downloaded: its folder (a still fetched on its own) is left alone.
     const auto browsing = recipe("autumn-tart", "r-browse");
