@@ -199,7 +199,8 @@ Pass mainScreenPass(const Recipes &recipes, const Motion &motion)
     }
     return move(window.window(), list, motion, [main] {
         const auto *card = main->selectedCell();
-        return card && card->videoPlayer() && card->videoPlayer()->playbackState() == QMediaPlayer::PlayingState;
+        const auto *player = card ? qobject_cast<QMediaPlayer *>(card->videoPlayer()) : nullptr;
+        return player && player->playbackState() == QMediaPlayer::PlayingState;
     });
 }
 

@@ -48,11 +48,6 @@ QUrl KTHowItWorksViewController::videoUrl()
     return QUrl(QStringLiteral("qrc:/video/") + kVideoResource + QLatin1Char('.') + kVideoType);
 }
 
-QMediaPlayer *KTHowItWorksViewController::player() const
-{
-    // The QML type MediaPlayer derives from QMediaPlayer (checked when the player is made).
-    return static_cast<QMediaPlayer *>(moviePlayer.data());
-}
 
 void KTHowItWorksViewController::viewWillAppear(bool animated)
 {

@@ -5,7 +5,6 @@
 #include <QPointer>
 
 
-class QMediaPlayer;
 
 // The promotional video that shows how the service works: played from its start each time
 // the screen appears, stopped and released when it goes.
@@ -30,7 +29,9 @@ public:
     // The bundled video, "SavorlanePromoVideo" of type "mp4".
     static QUrl videoUrl();
     // The player while the screen is visible, else null.
-    QMediaPlayer *player() const;
+    // A QMediaPlayer, held as a plain object: the app calls Qt Multimedia only through its
+    // meta-object, so the library is not linked in and not loaded at launch.
+    QObject *player() const { return moviePlayer.data(); }
 
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;

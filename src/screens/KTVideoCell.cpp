@@ -170,11 +170,6 @@ void KTVideoCell::onMediaStatusChanged()
         onPlayComplete();
 }
 
-QMediaPlayer *KTVideoCell::videoPlayer() const
-{
-    // The QML type MediaPlayer is a QMediaPlayer (checked when the player is made).
-    return static_cast<QMediaPlayer *>(player);
-}
 
 void KTVideoCell::onPlay()
 {

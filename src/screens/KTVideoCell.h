@@ -10,7 +10,6 @@
 #include <QString>
 #include <QUrl>
 
-class QMediaPlayer;
 
 // A list cell that shows a still and, over it inside the picture, a video of its own player.
 // The video plays only while the cell is active and starts again from the beginning at its
@@ -58,7 +57,9 @@ public:
     QString imagePath() const { return currentImage; }
     bool isVideoVisible() const { return videoShown; }
     // Null until the cell first had a video.
-    QMediaPlayer *videoPlayer() const;
+    // A QMediaPlayer, held as a plain object: the app calls Qt Multimedia only through its
+    // meta-object, so the library is not linked in and not loaded at launch.
+    QObject *videoPlayer() const { return player; }
     QQuickItem *videoOutput() const { return output; }
 
     // From the scene, when its list takes the cell into the pool of unused cells and when it

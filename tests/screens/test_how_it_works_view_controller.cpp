@@ -2,6 +2,7 @@
 // stopped and released when it goes. Checked through the player; video renders black offscreen,
 // but the rest of the scene draws at each device size (<scene>-<idiom>.png in the output folder).
 #include "SceneWindow.h"
+#include "MediaPlayerOf.h"
 
 #include "screens/KTHowItWorksViewController.h"
 #include "presentation/KTMainNavController.h"
@@ -31,7 +32,7 @@ TEST(HowItWorksScreen, PlaysFromTheStartOnEveryAppearanceAndStopsWhenItGoes)
         SCOPED_TRACE(appearance);
         auto *screen = qobject_cast<KTHowItWorksViewController *>(scenes.push(QStringLiteral("KTHowItWorksViewController")));
         ASSERT_TRUE(screen);
-        QPointer<QMediaPlayer> player = screen->player();
+        QPointer<QMediaPlayer> player = mediaPlayerOf(screen->player());
         ASSERT_TRUE(player);
         EXPECT_EQ(player->source(), QUrl(QStringLiteral("qrc:/video/SavorlanePromoVideo.mp4")));
         EXPECT_EQ(player->videoOutput(), screen->videoOutput());

@@ -1,6 +1,7 @@
 // The main screen's selected featured card plays its preview in a real X display (registered
 // with XVFB): the decoded frames reach the card's video item and the window's picture shows them.
 #include "MainScreenFixture.h"
+#include "MediaPlayerOf.h"
 #include "RemoteScreenTest.h"
 
 #include "files/KTFileManager.h"
@@ -70,11 +71,11 @@ TEST_F(MainScreenPreview, TheSelectedFeaturedCardPlaysItsPreviewOnScreen)
     ASSERT_TRUE(card);
     ASSERT_TRUE(card->isActive()) << "the first card is the selected one";
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return card->videoPlayer() && card->videoPlayer()->playbackState() == QMediaPlayer::PlayingState;
+        return mediaPlayerOf(card->videoPlayer()) && mediaPlayerOf(card->videoPlayer())->playbackState() == QMediaPlayer::PlayingState;
     }, 10000));
     QQuickItem *video = card->videoOutput();
     ASSERT_TRUE(video);
-    QVideoSink *sink = card->videoPlayer()->videoSink();
+    QVideoSink *sink = mediaPlayerOf(card->videoPlayer())->videoSink();
     ASSERT_TRUE(sink);
     int framesWithPicture = 0;
     QObject::connect(sink, &QVideoSink::videoFrameChanged, card, [&](const QVideoFrame &frame) {

@@ -2,6 +2,7 @@
 // XVFB): activation scales the card up and loops the preview, whose frames reach the video
 // item's sink; the source changes only with the address, and no address hides the video.
 #include "RecipeCardScene.h"
+#include "MediaPlayerOf.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -46,7 +47,7 @@ struct ScaleTrace {
 
 bool isPlaying(const KTVideoCell *cell)
 {
-    return cell->videoPlayer() && cell->videoPlayer()->playbackState() == QMediaPlayer::PlayingState;
+    return mediaPlayerOf(cell->videoPlayer()) && mediaPlayerOf(cell->videoPlayer())->playbackState() == QMediaPlayer::PlayingState;
 }
 }
 
@@ -73,7 +74,7 @@ TEST_F(VideoCell, AnActiveFeaturedCardLoopsItsPreviewUntilItTurnsInactive)
     EXPECT_FALSE(growing.videoWhileChanging) << "the preview waits for the card to be grown";
     EXPECT_EQ(card->videoUrl(), recipe->loopUrl());
     EXPECT_TRUE(card->isVideoVisible());
-    QMediaPlayer *player = card->videoPlayer();
+    QMediaPlayer *player = mediaPlayerOf(card->videoPlayer());
     QVideoSink *sink = player->videoSink();
     ASSERT_TRUE(sink) << "the player draws into the card's video item";
 
@@ -94,7 +95,7 @@ TEST_F(VideoCell, AnActiveFeaturedCardLoopsItsPreviewUntilItTurnsInactive)
     EXPECT_TRUE(QTest::qWaitFor([&] { return restarted && litFramesAfterRestart > 3; }, 8000))
         << "furthest " << furthest << " ms, " << litFrames << " lit frames, " << litFramesAfterRestart << " after the restart";
     EXPECT_TRUE(isPlaying(card));
-    EXPECT_EQ(player, card->videoPlayer()) << "one player for the cell's life";
+    EXPECT_EQ(player, mediaPlayerOf(card->videoPlayer())) << "one player for the cell's life";
     scene.capture.save(QStringLiteral("recipe-cards-featured-active"));
 
     ScaleTrace shrinking(card, 1.0);
@@ -116,8 +117,8 @@ TEST_F(VideoCell, TheSourceChangesOnlyWithTheAddressAndNoAddressHidesTheVideo)
     KTFeaturedRecipeViewCell *card = scene.featuredCard(0);
     ASSERT_TRUE(card);
     card->setActive(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isPlaying(card) && card->videoPlayer()->position() > 600; }, 5000));
-    QMediaPlayer *player = card->videoPlayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isPlaying(card) && mediaPlayerOf(card->videoPlayer())->position() > 600; }, 5000));
+    QMediaPlayer *player = mediaPlayerOf(card->videoPlayer());
 
     int statusChanges = 0;
     QObject::connect(player, &QMediaPlayer::mediaStatusChanged, card, [&] { ++statusChanges; });

@@ -3,6 +3,7 @@
 // recipe it no longer shows; the grid card shows the still, else the remote thumbnail, and
 // the name as plain text. The cards' videos are in test_media_video_cell.
 #include "RecipeCardScene.h"
+#include "MediaPlayerOf.h"
 
 #include "platform/KTNotificationCenter.h"
 
@@ -52,7 +53,7 @@ TEST_F(RecipeCards, FeaturedCardShowsTheStillOnceItsDownloadIsAnnounced)
     EXPECT_FALSE(card->isObservingImage()) << "the still came, so the card stops waiting for it";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !card->isObservingLoop(); }, 15000)) << "and for the preview once it came too";
     EXPECT_TRUE(card->videoUrl().isEmpty()) << "an inactive card shows its still only";
-    EXPECT_FALSE(card->videoPlayer()) << "and has made no player";
+    EXPECT_FALSE(mediaPlayerOf(card->videoPlayer())) << "and has made no player";
     scene.capture.save(QStringLiteral("recipe-cards-featured-still"));
 }
 

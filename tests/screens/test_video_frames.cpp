@@ -1,6 +1,7 @@
 // In a real X display (the XVFB option) the promotional video's frames reach the screen:
 // offscreen they stay black, so only here can a picture of the player show them.
 #include "SceneWindow.h"
+#include "MediaPlayerOf.h"
 
 #include "screens/KTHowItWorksViewController.h"
 
@@ -32,7 +33,7 @@ TEST(VideoFrames, ThePromotionalVideoDrawsInARealDisplay)
     SceneWindow scenes;
     auto *screen = qobject_cast<KTHowItWorksViewController *>(scenes.push(QStringLiteral("KTHowItWorksViewController")));
     ASSERT_TRUE(screen);
-    QMediaPlayer *player = screen->player();
+    QMediaPlayer *player = mediaPlayerOf(screen->player());
     ASSERT_TRUE(player);
     auto *video = qobject_cast<QQuickItem *>(screen->videoOutput());
     ASSERT_TRUE(video);
