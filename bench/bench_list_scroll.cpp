@@ -5,6 +5,7 @@
 // frames; it prints the median and 95th percentile of each side and their ratios.
 // Run it where frames are real:
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bench/bench_list_scroll [rounds] [step]
+#include "percentile.h"
 #include "presentation/KTTableView.h"
 #include "presentation/KTTableViewCell.h"
 
@@ -192,13 +193,6 @@ Pass scroll(const QByteArray &scene, const std::vector<Still> &stills, int step)
     return pass;
 }
 
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
-}
 }
 
 int main(int argc, char **argv)

@@ -9,6 +9,7 @@
 // (default 1 round, 100 points a frame, over all 1,000 recipes; a small step over a short span
 // is a slow flick). With --playing, the list moves by a point a frame at each of the first
 // `span` cards (default 20) once its preview plays, so frames are timed with a preview looping.
+#include "percentile.h"
 #include "synced_catalogue.h"
 
 #include "SceneWindow.h"
@@ -243,14 +244,6 @@ bool downloadAll(const Recipes &recipes)
                                [](const auto &recipe) { return recipe->imageFile() && recipe->loopFile(); });
         },
         900000);
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
 }
 }
 

@@ -10,6 +10,7 @@
 // (text in, recipes of the shared context out), of the search service alone (identifiers in
 // order) and of both FTS5 tables (uuids in the same order).
 //   bench_search [recipes] [queries]   (default 10000 and 200)
+#include "percentile.h"
 #include "core/KTDataManager.h"
 #include "search/KTKeywordPredicate.h"
 #include "search/KTSearchAnalyzer.h"
@@ -78,12 +79,6 @@ QStringList queriesFrom(const QList<Text> &texts, int count)
             queries.append(picked.join(QLatin1Char(' ')));
     }
     return queries;
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(std::min(values.size() - 1, size_t(fraction * double(values.size()))));
 }
 
 // Our analysis for FTS5: its unicode61 tokenizer (diacritics kept, as ours keeps them), then
