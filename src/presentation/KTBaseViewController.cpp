@@ -126,12 +126,16 @@ void KTBaseViewController::performEmbedSegues()
     for (auto *container : findChildren<KTContainerView *>()) {
         if (container->segue().isEmpty() || KTSegue::owningScreen(container) != this)
             continue;
-        if (!shouldPerformSegueWithIdentifier(container->segue(), container))
-            continue;
-        KTStoryboardSegue segue(container->segue(), KTSegue::Embed, this, nullptr);
-        segue.setContainer(container);
-        runSegue(segue, container->destination(), container);
+        if (shouldPerformSegueWithIdentifier(container->segue(), container))
+            performEmbedSegue(container);
     }
+}
+
+bool KTBaseViewController::performEmbedSegue(KTContainerView *container)
+{
+    KTStoryboardSegue segue(container->segue(), KTSegue::Embed, this, nullptr);
+    segue.setContainer(container);
+    return runSegue(segue, container->destination(), container);
 }
 
 bool KTBaseViewController::runSegue(KTStoryboardSegue &segue, const QString &destination, QObject *sender)

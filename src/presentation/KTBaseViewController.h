@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class KTMainNavController;
+class KTContainerView;
 class KTStoryboardSegue;
 struct KTNotification;
 
@@ -96,6 +97,9 @@ protected:
     virtual void _onKeyboardWillShow(const KTNotification &notification);
     virtual void _onKeyboardWillHide(const KTNotification &notification);
     void setRememberedFrame(const QRectF &frame) { frameWhenShown = frame; }
+    // Runs the embed a container of this screen's scene declares, without asking
+    // shouldPerformSegueWithIdentifier: for a screen that held one back when it loaded.
+    bool performEmbedSegue(KTContainerView *container);
 
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };

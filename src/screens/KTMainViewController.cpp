@@ -308,8 +308,15 @@ void KTMainViewController::reloadKeepingOffset(KTTableView *table)
 
 void KTMainViewController::reload()
 {
-    if (catalogue != Syncing || hasCatalogue())
-        setCatalogueState(hasCatalogue() ? Ready : Unreachable);
+    // A reload during this screen's own sync leaves it syncing, unless the catalogue is in.
+    const bool loaded = hasCatalogue();
+    if (catalogue != Syncing || loaded)
+        setCatalogueState(loaded ? Ready : Unreachable);
+    reloadLists();
+}
+
+void KTMainViewController::reloadLists()
+{
     if (_main_menu_vc) {
         _main_menu_vc->reload();
         return;
@@ -396,7 +403,7 @@ void KTMainViewController::syncStateChanged()
     if (catalogue != Syncing)
         return;
     setCatalogueState(hasCatalogue() ? Ready : Unreachable);
-    reload();
+    reloadLists();
 }
 
 void KTMainViewController::setCatalogueState(CatalogueState state)

@@ -173,6 +173,7 @@ private:
     void _setSelectedIndex(int index, bool scroll);
     void scrollFeaturedTo(qreal x, std::function<void()> done = {});
     KTFeaturedRecipeViewCell *featuredCellAt(int index) const;
+    qreal centredFeaturedOffset(int index) const;
     KTRecipeViewCell *recipeCellAt(int index) const;
     void applySearchResults(const QString &text, const Recipes &results);
     void setMode(Mode mode);
@@ -185,6 +186,7 @@ private:
     void reloadKeepingOffset(KTTableView *table);
     void applyDeferredList();
     void showStandaloneList(Mode mode);
+    void reloadLists();
     void firstFrameShown();
     void embedQueueMenu();
     void syncStateChanged();

@@ -81,11 +81,15 @@ void KTMainViewController::_setSelectedCell(KTFeaturedRecipeViewCell *cell, bool
     // No card, no place to scroll to: the list stays where it is.
     if (!scroll || !cell)
         return;
-    // From the card's place in the list rather than its frame, which a reused cell may not
-    // have yet.
-    const int index = cell->row();
-    scrollFeaturedTo(KTFeaturedScrollMath::centringOffset(_inset + index * featuredCardWidth(), featuredCardWidth(),
-                                                          _featured_scroller ? _featured_scroller->view()->width() : 0));
+    scrollFeaturedTo(centredFeaturedOffset(cell->row()));
+}
+
+// From the card's place in the list rather than its frame, which a reused or unmade cell may
+// not have.
+qreal KTMainViewController::centredFeaturedOffset(int index) const
+{
+    const qreal frameWidth = _featured_scroller && _featured_scroller->view() ? _featured_scroller->view()->width() : 0;
+    return KTFeaturedScrollMath::centringOffset(_inset + index * featuredCardWidth(), featuredCardWidth(), frameWidth);
 }
 
 void KTMainViewController::_setSelectedIndex(int index, bool scroll)
@@ -99,9 +103,7 @@ void KTMainViewController::_setSelectedIndex(int index, bool scroll)
         return;
     // Off screen: scroll to where the card will be, and select it once it is laid out there.
     pendingSelection = index;
-    const qreal width = _featured_scroller->view()->width();
-    scrollFeaturedTo(KTFeaturedScrollMath::centringOffset(_inset + index * featuredCardWidth(), featuredCardWidth(), width),
-                     [this, index] {
+    scrollFeaturedTo(centredFeaturedOffset(index), [this, index] {
                          if (pendingSelection != index)
                              return;
                          if (auto *cell = featuredCellAt(index)) {

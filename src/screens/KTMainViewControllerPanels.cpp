@@ -8,7 +8,6 @@
 #include "KTRecipePlayer.h"
 #include "presentation/KTContainerView.h"
 #include "presentation/KTMainNavController.h"
-#include "presentation/KTStoryboard.h"
 #include "presentation/KTStoryboardSegue.h"
 #include "model/KTRecipe.h"
 #include "platform/KTAnalytics.h"
@@ -31,22 +30,9 @@ void KTMainViewController::firstFrameShown()
 // The embed the scene declares, run once the first frame is on screen.
 void KTMainViewController::embedQueueMenu()
 {
-    if (_queue_menu_vc)
-        return;
     auto *container = qobject_cast<KTContainerView *>(_queue_menu_view.data());
-    auto *engine = qmlEngine(this);
-    if (!container || !engine)
+    if (_queue_menu_vc || !container || !performEmbedSegue(container))
         return;
-    auto *panel = KTStoryboard::instantiate(*engine, container->destination());
-    if (!panel)
-        return;
-    KTStoryboardSegue segue(container->segue(), KTSegue::Embed, this, panel);
-    segue.setContainer(container);
-    prepareForSegue(segue, container);
-    if (!segue.perform()) {
-        panel->deleteLater();
-        return;
-    }
     // Asked to open before the panel was embedded; it slides once it has its place and size.
     if (queueMenuWanted && _queue_menu_vc)
         _queue_menu_vc->showMenu(true);
