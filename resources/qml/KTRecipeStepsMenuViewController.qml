@@ -96,7 +96,6 @@ KTRecipeStepsMenuViewController {
                 y: KTTheme.gap
                 width: 32
                 onFill: highlight.visible
-                font.bold: true
                 text: cell.stepNumber
             }
             KTText {

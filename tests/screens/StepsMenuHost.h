@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <functional>
+
 // The player's side of the steps panel: a record of the steps it was asked to make current.
 class RecordingPlayer : public KTBaseViewController, public KTRecipeStepsMenuDelegate
 {
@@ -30,10 +32,10 @@ inline std::shared_ptr<KTRecipe> savedClass(const QString &name, const QList<int
     for (int index : indexes)
         steps.append(QVariantMap{{QStringLiteral("index"), index}, {QStringLiteral("description"), text(index)}});
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    auto recipe = KTRecipe::importFromDictionary({{QStringLiteral("uuid"), uuid},
-                                                  {QStringLiteral("id"), QStringLiteral("steps-") + uuid},
-                                                  {QStringLiteral("name"), name},
-                                                  {QStringLiteral("steps"), steps}});
+    auto recipe = KTRecipe::importFromDictionary(QVariantMap{{QStringLiteral("uuid"), uuid},
+                                                             {QStringLiteral("id"), QString(QStringLiteral("steps-") + uuid)},
+                                                             {QStringLiteral("name"), name},
+                                                             {QStringLiteral("steps"), steps}});
     KTDataManager::save();
     return recipe;
 }

@@ -4,6 +4,7 @@
 #include "StepsMenuHost.h"
 
 #include "presentation/KTPopoverController.h"
+#include "presentation/KTTheme.h"
 #include "presentation/KTMainNavController.h"
 #include "screens/KTWebViewController.h"
 #include "core/KTDataManager.h"
@@ -68,5 +69,9 @@ TEST(SceneRenders, TheOpenStepsPanelDrawsAtBothSizes)
         const QImage shot = f.scenes.saveShot(QStringLiteral("KTRecipeStepsMenuViewController-open-") + QLatin1String(idiom));
         EXPECT_EQ(shot.size(), size);
         EXPECT_GT(pixelsUnlikeTheCorner(shot), 500) << "the panel drew its content";
+        KTStepsMenuCell *current = f.cell(2);
+        ASSERT_TRUE(current);
+        const QPoint inside = current->mapToScene(QPointF(current->width() - 6, 3)).toPoint();
+        EXPECT_EQ(shot.pixelColor(inside), KTTheme::accent()) << "the current step's row is drawn in the accent";
     }
 }

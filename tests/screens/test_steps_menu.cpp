@@ -20,7 +20,7 @@ protected:
         QFile log(KTAnalytics::logPath());
         if (!log.open(QIODevice::ReadOnly))
             return 0;
-        return int(log.readAll().count(QByteArray("\"") + name + '"'));
+        return int(log.readAll().count(QByteArray(QByteArray("\"") + name + '"')));
     }
     static const char *idiomName(QSize size) { return size == SceneWindow::kTablet ? "tablet" : "phone"; }
 
