@@ -146,6 +146,33 @@ TEST_F(StepsPanel, TheHandleTogglesItAndAPressOutsideClosesItWithoutBeingSwallow
     }
 }
 
+// On a phone the finger moves along the screen's height to slide the turned panel.
+TEST_F(StepsPanel, ADraggedHandleMovesThePanelAlongThePlayersOwnAxis)
+{
+    for (QSize size : {SceneWindow::kPhone, SceneWindow::kTablet}) {
+        SCOPED_TRACE(idiomName(size));
+        StepsMenuHost f(size, savedClass(4));
+        ASSERT_TRUE(f.isReady());
+        const int closed = int(f.x());
+        const int open = f.panel->minimumX();
+        for (const auto &[distance, opens] : {std::pair{-200, true}, std::pair{200, false}}) {
+            KTMenuHandle *handle = f.panel->handle();
+            QQuickItem *player = f.container->parentItem();
+            const QPointF centre = player->mapFromItem(handle, QPointF(handle->width() / 2, handle->height() / 2));
+            const QPoint from = player->mapToScene(centre).toPoint();
+            const QPoint to = player->mapToScene(centre + QPointF(distance, 0)).toPoint();
+            QTest::mousePress(f.scenes.window(), Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 10; ++step) {
+                QTest::qWait(16);
+                QTest::mouseMove(f.scenes.window(), from + (to - from) * step / 10);
+            }
+            QTest::mouseRelease(f.scenes.window(), Qt::LeftButton, {}, to);
+            EXPECT_EQ(f.panel->isShowing(), opens);
+            EXPECT_TRUE(f.settlesAt(opens ? open : closed));
+        }
+    }
+}
+
 TEST_F(StepsPanel, AppearingShowsTheRecipeNameTurnsTheHandleAndCountsACardTap)
 {
     const int taps = events("StepsCardTap");
