@@ -285,3 +285,19 @@ TEST_F(StepsPanel, ATappedRowBecomesThePlayersCurrentStepAndTheHighlightedOne)
         EXPECT_EQ(f.player.currentSteps.size(), 3);
     }
 }
+
+TEST_F(StepsPanel, ARowChosenFromTheKeyboardIsChosenAsByATap)
+{
+    StepsMenuHost f(SceneWindow::kTablet, savedClass(6));
+    ASSERT_TRUE(f.isReady());
+    f.panel->showMenu(true);
+    ASSERT_TRUE(f.settlesAt(f.panel->minimumX()));
+    KTStepsMenuCell *cell = f.cell(4);
+    ASSERT_TRUE(cell);
+    cell->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.scenes.window(), Qt::Key_Return);
+    ASSERT_EQ(f.player.currentSteps.size(), 1);
+    EXPECT_EQ(f.player.currentSteps.first(), std::make_pair(4, true));
+    EXPECT_EQ(f.panel->oldStep(), 4);
+    EXPECT_TRUE(cell->isHighlighted());
+}
