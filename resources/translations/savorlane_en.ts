@@ -139,6 +139,10 @@
         <source>QUEUE_PENDING_DOWNLOADS</source>
         <translation>Pending Downloads</translation>
     </message>
+    <message>
+        <source>%d.</source>
+        <translation>%1.</translation>
+    </message>
 </context>
 <context>
     <name>KTAppWindow</name>
@@ -422,6 +426,17 @@
     <message>
         <source>QUEUE_RESUME</source>
         <translation>Resume download</translation>
+    </message>
+</context>
+<context>
+    <name>KTRecipeStepsMenuViewController</name>
+    <message>
+        <source>STEPS_HANDLE</source>
+        <translation>Steps</translation>
+    </message>
+    <message>
+        <source>STEPS_EMPTY</source>
+        <translation>This class has no steps yet.</translation>
     </message>
 </context>
 </TS>
