@@ -21,10 +21,15 @@ void KTImageView::setImage(const QImage &image)
     update();
 }
 
-void KTImageView::setImageWithURL(const QUrl &url, std::function<void()> onComplete)
+void KTImageView::cancelImageLoad()
 {
     if (loading)
         loading->abort();
+}
+
+void KTImageView::setImageWithURL(const QUrl &url, std::function<void()> onComplete)
+{
+    cancelImageLoad();
     QPointer<KTImageView> self(this);
     const auto success = [self, onComplete = std::move(onComplete)](const QImage &image) {
         if (self)

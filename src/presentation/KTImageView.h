@@ -28,6 +28,8 @@ public:
     // success the image is set (unless the view is gone by then) and `onComplete` runs, even
     // for a view that is gone; a failed load changes nothing and calls nothing.
     void setImageWithURL(const QUrl &url, std::function<void()> onComplete);
+    // Drops a load still on its way, so a picture set meanwhile stays.
+    void cancelImageLoad();
 
     void paint(QPainter *painter) override;
 

@@ -2,6 +2,7 @@
 
 #include "KTMainViewController.h"
 #include "KTQueueMenuViewController.h"
+#include "KTRecipeDetailViewController.h"
 #include "KTWebViewController.h"
 #include "presentation/KTMainNavController.h"
 #include "presentation/KTPopoverController.h"
@@ -180,6 +181,27 @@ KTTour::Stop mainInState(const QString &suffix, KTMainViewController::CatalogueS
             }};
 }
 
+// The detail of this week's first class, opened as a link opens it, once its hype plays.
+KTTour::Stop recipeDetail()
+{
+    return {QStringLiteral("KTRecipeDetailViewController"),
+            [](KTMainNavController &navigation) {
+                auto *main = mainScreen(navigation);
+                const auto week = KTRecipe::currentWeek();
+                if (!main || week.isEmpty())
+                    return false;
+                main->setCatalogueState(KTMainViewController::Ready);
+                main->showDetailViewForRecipe(week.first());
+                return main->isDetailViewShowing();
+            },
+            [](KTMainNavController &navigation) {
+                auto *main = qobject_cast<KTMainViewController *>(navigation.topViewController());
+                auto *detail = main ? main->findChild<KTRecipeDetailViewController *>() : nullptr;
+                return detail && detail->isPlaying() && detail->moviePlayer()
+                    && detail->moviePlayer()->property("position").toLongLong() > 1000;
+            }};
+}
+
 // The web page screen with the service's terms page, once loaded.
 KTTour::Stop webPage()
 {
@@ -222,4 +244,5 @@ void KTTourStops::install()
     KTTour::addStop(pushedScreen(QStringLiteral("KTTermsViewController")));
     KTTour::addStop(webPage());
     KTTour::addStop(pushedScreen(QStringLiteral("KTHowItWorksViewController")));
+    KTTour::addStop(recipeDetail());
 }
