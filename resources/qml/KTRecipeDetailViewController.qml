@@ -53,6 +53,7 @@ KTRecipeDetailViewController {
             id: picture
             objectName: "picture"
             clip: true
+            cropToFill: true
             Accessible.role: Accessible.Graphic
             Accessible.name: root.recipeTitle
 

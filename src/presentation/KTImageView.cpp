@@ -11,6 +11,7 @@
 KTImageView::KTImageView(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
+    connect(this, &KTImageView::cropToFillChanged, this, [this] { update(); });
 }
 
 KTImageView::~KTImageView() = default;
@@ -67,8 +68,10 @@ void KTImageView::paint(QPainter *painter)
 {
     if (picture.isNull())
         return;
-    const QSizeF fitted = QSizeF(picture.size()).scaled(size(), Qt::KeepAspectRatio);
+    const QSizeF fitted = QSizeF(picture.size()).scaled(size(), crop ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     const QRectF target((width() - fitted.width()) / 2, (height() - fitted.height()) / 2, fitted.width(), fitted.height());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (crop)
+        painter->setClipRect(boundingRect());
     painter->drawImage(target, picture);
 }

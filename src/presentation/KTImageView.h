@@ -11,11 +11,12 @@
 #include <QNetworkReply>
 
 // A picture that can load itself from an address, through the shared image cache, and say
-// when the picture is in place. Drawn scaled to fit, centred.
+// when the picture is in place. Drawn scaled to fit, centred, or cropped to fill the view.
 class KTImageView : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(bool cropToFill MEMBER crop NOTIFY cropToFillChanged)
 
 public:
     explicit KTImageView(QQuickItem *parent = nullptr);
@@ -33,7 +34,11 @@ public:
 
     void paint(QPainter *painter) override;
 
+signals:
+    void cropToFillChanged();
+
 private:
     QImage picture;
+    bool crop = false;
     QPointer<QNetworkReply> loading;
 };

@@ -69,10 +69,8 @@ public:
     void hide(std::function<void()> completion) override;
 
     std::shared_ptr<KTRecipe> recipe() const { return _recipe; }
-    QQuickItem *backBtn() const { return _backBtn; }
     // The block runs after the movie starts, and only when there is a movie.
     void showWithFrame(const QRectF &frame, std::function<void()> callback);
-    void hide() { hide({}); }
 
     // The HTML body of the sharing e-mail.
     QString sharingMarkup() const;
@@ -95,7 +93,6 @@ public:
     QQuickItem *movieLayer() const { return _movie_layer; }
     bool isPlaying() const { return _is_playing; }
     bool hasVideo() const { return _has_video; }
-    QRectF originFrame() const { return _frame; }
 
     KTTableView *scrollView() const { return _scroll_view; }
     KTImageView *imageView() const { return _image_view; }
