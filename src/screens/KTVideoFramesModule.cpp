@@ -44,6 +44,8 @@ Q_DECL_EXPORT void kt_frames_release(void *opaque)
 {
     auto *handle = static_cast<Handle *>(opaque);
     QObject::disconnect(handle->watch->connection);
+    // The connection's handle keeps its slot, and the slot keeps the watch: let both go.
+    handle->watch->connection = QMetaObject::Connection();
     delete handle;
 }
 
