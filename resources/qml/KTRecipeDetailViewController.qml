@@ -95,7 +95,7 @@ KTRecipeDetailViewController {
 
                     KTText {
                         objectName: "recipeTitle"
-                        width: parent.width - share.width - parent.spacing
+                        width: parent.width - (share.visible ? share.width + parent.spacing : 0)
                         anchors.verticalCenter: parent.verticalCenter
                         textStyle: KTText.Title
                         textFormat: Text.PlainText
@@ -110,8 +110,7 @@ KTRecipeDetailViewController {
                         anchors.verticalCenter: parent.verticalCenter
                         kind: KTActionButton.Link
                         imageName: "share"
-                        enabled: !root.shareHidden
-                        opacity: root.shareHidden ? 0 : 1
+                        visible: !root.shareHidden
                         Accessible.name: qsTr("DETAIL_SHARE")
                         onClicked: root._onSharePress()
                     }
