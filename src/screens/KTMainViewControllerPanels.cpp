@@ -14,7 +14,8 @@
 
 bool KTMainViewController::shouldPerformSegueWithIdentifier(const QString &identifier, QObject *sender)
 {
-    if (identifier == QLatin1String("SegueToQueueMenu") && !firstFrameSeen)
+    // The queue panel and the detail are not on the first frame: they are embedded after it.
+    if ((identifier == QLatin1String("SegueToQueueMenu") || identifier == QLatin1String("SegueToDetails")) && !firstFrameSeen)
         return false;
     return KTBaseViewController::shouldPerformSegueWithIdentifier(identifier, sender);
 }
@@ -23,6 +24,8 @@ void KTMainViewController::firstFrameShown()
 {
     firstFrameSeen = true;
     embedQueueMenu();
+    if (auto *container = qobject_cast<KTContainerView *>(_recipe_detail_view.data()); container && !_recipe_detail_screen)
+        performEmbedSegue(container);
     if (!queueVisible && !queueUpdateTimed)
         queuePanelTimer.start();
 }

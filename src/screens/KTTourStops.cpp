@@ -181,23 +181,26 @@ KTTour::Stop mainInState(const QString &suffix, KTMainViewController::CatalogueS
             }};
 }
 
-// The detail of this week's first class, opened as a link opens it, once its hype plays.
+// The detail of this week's first class, opened as a link opens it, once its hype plays. The
+// main screen embeds its detail after its first frame, so the detail opens once it is there.
 KTTour::Stop recipeDetail()
 {
     return {QStringLiteral("KTRecipeDetailViewController"),
             [](KTMainNavController &navigation) {
                 auto *main = mainScreen(navigation);
-                const auto week = KTRecipe::currentWeek();
-                if (!main || week.isEmpty())
+                if (!main || KTRecipe::currentWeek().isEmpty())
                     return false;
                 main->setCatalogueState(KTMainViewController::Ready);
-                main->showDetailViewForRecipe(week.first());
-                return main->isDetailViewShowing();
+                return true;
             },
             [](KTMainNavController &navigation) {
                 auto *main = qobject_cast<KTMainViewController *>(navigation.topViewController());
                 auto *detail = main ? main->findChild<KTRecipeDetailViewController *>() : nullptr;
-                return detail && detail->isPlaying() && detail->moviePlayer()
+                if (!detail)
+                    return false;
+                if (!main->isDetailViewShowing())
+                    main->showDetailViewForRecipe(KTRecipe::currentWeek().first());
+                return detail->isPlaying() && detail->moviePlayer()
                     && detail->moviePlayer()->property("position").toLongLong() > 1000;
             }};
 }

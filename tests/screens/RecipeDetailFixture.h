@@ -19,7 +19,8 @@ protected:
             : host(idiom)
         {
             host.show();
-            detail = host.main->findChild<KTRecipeDetailViewController *>();
+            // The main screen embeds its detail once its first frame is on screen.
+            embedded = QTest::qWaitFor([&] { return (detail = host.main->findChild<KTRecipeDetailViewController *>()) != nullptr; }, 5000);
         }
         // Opens the recipe as a tap on a card at `frame` does, and waits until it rests.
         bool open(const std::shared_ptr<KTRecipe> &recipe, const QRectF &frame = {})
@@ -40,6 +41,7 @@ protected:
 
         MainScreenWindow host;
         KTRecipeDetailViewController *detail = nullptr;
+        bool embedded = false;
     };
 
     // A recipe in the store; its hype is the content server's, which has none for it.
