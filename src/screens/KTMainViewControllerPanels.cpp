@@ -14,9 +14,10 @@
 
 bool KTMainViewController::shouldPerformSegueWithIdentifier(const QString &identifier, QObject *sender)
 {
-    // Neither panel is on the first frame; their scenes are built once it is on screen.
-    const bool panel = identifier == QLatin1String("SegueToQueueMenu") || identifier == QLatin1String("SegueToMainMenu");
-    if (panel && !firstFrameSeen)
+    // Only the lists are on the first frame: the side panels and the detail are embedded after it.
+    const bool heldBack = identifier == QLatin1String("SegueToQueueMenu") || identifier == QLatin1String("SegueToMainMenu")
+        || identifier == QLatin1String("SegueToDetails");
+    if (heldBack && !firstFrameSeen)
         return false;
     return KTBaseViewController::shouldPerformSegueWithIdentifier(identifier, sender);
 }
@@ -25,9 +26,11 @@ void KTMainViewController::firstFrameShown()
 {
     firstFrameSeen = true;
     if (!_main_menu_vc)
-        embedHeldBackPanel(_main_menu_view);
+        embedHeldBack(_main_menu_view);
     if (!_queue_menu_vc)
-        embedHeldBackPanel(_queue_menu_view);
+        embedHeldBack(_queue_menu_view);
+    if (!_recipe_detail_screen)
+        embedHeldBack(_recipe_detail_view);
     // Asked to open before the panel was embedded; it slides once it has its place and size.
     if (queueMenuWanted && _queue_menu_vc)
         _queue_menu_vc->showMenu(true);
@@ -36,7 +39,7 @@ void KTMainViewController::firstFrameShown()
 }
 
 // An embed the scene declares, run once the first frame is on screen.
-void KTMainViewController::embedHeldBackPanel(QQuickItem *place)
+void KTMainViewController::embedHeldBack(QQuickItem *place)
 {
     if (auto *container = qobject_cast<KTContainerView *>(place))
         performEmbedSegue(container);

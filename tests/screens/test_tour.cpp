@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -20,7 +21,8 @@ const QStringList screens{QStringLiteral("KTOnboardingViewController"), QStringL
                           QStringLiteral("KTWebViewController"), QStringLiteral("KTHowItWorksViewController"),
                           QStringLiteral("KTMainViewController-previous"), QStringLiteral("KTMainViewController-library"),
                           QStringLiteral("KTMainViewController-search"), QStringLiteral("KTMainViewController-downloads"),
-                          QStringLiteral("KTMainViewController-queue"), QStringLiteral("KTMainViewController-empty"), QStringLiteral("KTMainViewController-unreachable")};
+                          QStringLiteral("KTMainViewController-queue"), QStringLiteral("KTMainViewController-empty"), QStringLiteral("KTMainViewController-unreachable"),
+                          QStringLiteral("KTRecipeDetailViewController")};
 
 // How many pixels differ from the most common colour: a blank picture has none.
 int pixelsOffTheCommonColour(const QImage &picture)
@@ -75,4 +77,6 @@ TEST(Tour, SavesAPictureOfEveryScreenAtBothIdioms)
         paths.append(entry[QStringLiteral("path")].toString());
     EXPECT_TRUE(paths.contains(QStringLiteral("/api/recipes/available")));
     EXPECT_TRUE(paths.contains(QStringLiteral("/content/pages/terms.html")));
+    EXPECT_TRUE(std::any_of(paths.cbegin(), paths.cend(), [](const QString &path) { return path.endsWith(QLatin1String("/hype/index.m3u8")); }))
+        << "the detail played its hype";
 }
