@@ -132,8 +132,11 @@ TEST(KeychainChild, DISABLED_ReportSession)
 TEST(KeychainSecretStore, SessionIdentifierIsKeptByTheSecretServiceAcrossLaunches)
 {
     SKIP_UNLESS_INSTALLED(sessionBusConnected(), "a private session bus (dbus-run-session, through tests/support/with-session-bus)");
-    SKIP_UNLESS_INSTALLED(QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")),
-                          "a Secret Service on the session bus (gnome-keyring)");
+    // The keyring daemon the wrapper starts may still be claiming its name on a busy machine.
+    const bool secretService = QTest::qWaitFor(
+        [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value(); },
+        15000);
+    SKIP_UNLESS_INSTALLED(secretService, "a Secret Service on the session bus (gnome-keyring)");
     const QString secretTool = QStandardPaths::findExecutable(QStringLiteral("secret-tool"));
     SKIP_UNLESS_INSTALLED(!secretTool.isEmpty(), "secret-tool (libsecret-tools)");
 
