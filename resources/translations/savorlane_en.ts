@@ -139,6 +139,10 @@
         <source>QUEUE_PENDING_DOWNLOADS</source>
         <translation>Pending Downloads</translation>
     </message>
+    <message>
+        <source>%d.</source>
+        <translation>%1.</translation>
+    </message>
 </context>
 <context>
     <name>KTAppWindow</name>
@@ -422,6 +426,20 @@
     <message>
         <source>QUEUE_RESUME</source>
         <translation>Resume download</translation>
+    </message>
+</context>
+<context>
+    <name>KTRecipeClassViewController</name>
+    <message>
+        <source>CLASS_BACK</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>KTStepByStepCell</name>
+    <message>
+        <source>CLASS_REPLAY</source>
+        <translation>Hear the step again</translation>
     </message>
 </context>
 </TS>

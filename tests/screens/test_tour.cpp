@@ -20,7 +20,8 @@ const QStringList screens{QStringLiteral("KTOnboardingViewController"), QStringL
                           QStringLiteral("KTWebViewController"), QStringLiteral("KTHowItWorksViewController"),
                           QStringLiteral("KTMainViewController-previous"), QStringLiteral("KTMainViewController-library"),
                           QStringLiteral("KTMainViewController-search"), QStringLiteral("KTMainViewController-downloads"),
-                          QStringLiteral("KTMainViewController-queue"), QStringLiteral("KTMainViewController-empty"), QStringLiteral("KTMainViewController-unreachable")};
+                          QStringLiteral("KTMainViewController-queue"), QStringLiteral("KTMainViewController-empty"), QStringLiteral("KTMainViewController-unreachable"),
+                          QStringLiteral("KTRecipeClassViewController"), QStringLiteral("KTRecipeClassViewController-step3")};
 
 // How many pixels differ from the most common colour: a blank picture has none.
 int pixelsOffTheCommonColour(const QImage &picture)
