@@ -2,11 +2,12 @@ import QtQuick
 import Savorlane
 
 // The class player: the step pages along y, the back button, and the places of the steps panel
-// (at the right edge, its strip showing) and of the ingredients panel (at the left). On a
-// phone the controller turns itself a quarter turn, so its stage is laid out landscape, the
-// window's height wide, and turned it fills the window.
+// (at the right edge, its strip showing) and of the ingredients panel (at the left), all on a
+// stage: on a phone it is laid out landscape, the window's height wide, and the controller
+// turns it a quarter turn so that it fills the window.
 KTRecipeClassViewController {
     id: root
+    stageView: stage
     stepsView: stepsTable
     backButton: backButton
     stepsMenuView: stepsContainer

@@ -92,9 +92,10 @@ void KTRecipeClassViewController::viewDidLoad()
             pages->setProperty("flickDeceleration", kFastDeceleration);
         _steps_view->reloadData();
     }
-    // Landscape on a phone: the whole view a quarter turn anticlockwise.
-    if (!tablet)
-        view().setRotation(view().rotation() - 90);
+    // Landscape on a phone: the stage a quarter turn anticlockwise. The panels measure their
+    // parent through that turn, so its 568-point width is their height.
+    if (!tablet && _stage_view)
+        KTView(_stage_view).setRotation(KTView(_stage_view).rotation() - 90);
 }
 
 void KTRecipeClassViewController::viewWillAppear(bool animated)

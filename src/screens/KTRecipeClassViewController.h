@@ -3,23 +3,23 @@
 #include "KTClassPagingMath.h"
 #include "KTRecipePlayer.h"
 #include "KTRecipeStepsMenuDelegate.h"
+#include "KTStepByStepCell.h"
 #include "presentation/KTBaseViewController.h"
+#include "presentation/KTMenuViewController.h"
 #include "presentation/KTTableView.h"
 
 #include <QPointer>
 
 #include <memory>
 
-class KTMenuViewController;
 class KTNotificationObserver;
 class KTRecipe;
 class KTRecipeStep;
-class KTStepByStepCell;
 
 // The cooking class player: the class's steps as pages of one list along y, exactly one of
 // them current, playing its video over its still with its narration heard once. A drag turns
-// at most one page; the steps panel picks any step. On a phone the whole view is turned a
-// quarter turn (landscape) and the player closes when the device is held upright again.
+// at most one page; the steps panel picks any step. On a phone its view is turned a quarter
+// turn (landscape) and the player closes when the device is held upright again.
 class KTRecipeClassViewController : public KTBaseViewController,
                                     public KTRecipePlayer,
                                     public KTRecipeStepsMenuDelegate,
@@ -28,7 +28,9 @@ class KTRecipeClassViewController : public KTBaseViewController,
 {
     Q_OBJECT
     QML_ELEMENT
-    // Outlets the scene assigns.
+    // Outlets the scene assigns. The stage is the view the player shows: landscape on a phone
+    // (the window's height wide), where the player turns it a quarter turn to fill the window.
+    Q_PROPERTY(QQuickItem *stageView MEMBER _stage_view NOTIFY outletsChanged)
     Q_PROPERTY(KTTableView *stepsView READ stepsView WRITE setStepsView NOTIFY outletsChanged)
     Q_PROPERTY(QQuickItem *backButton MEMBER _back_btn NOTIFY outletsChanged)
     Q_PROPERTY(QQuickItem *stepsMenuView MEMBER _steps_menu_view NOTIFY outletsChanged)
@@ -74,6 +76,7 @@ public:
     // Leaves the player: the stack pops it, animated.
     Q_INVOKABLE void closeView();
 
+    QQuickItem *stageView() const { return _stage_view; }
     KTTableView *stepsView() const { return _steps_view; }
     void setStepsView(KTTableView *table);
     KTMenuViewController *stepsMenu() const { return _steps_menu_controller; }
@@ -108,6 +111,7 @@ private:
     const KTClassPagingMath math;
     const bool tablet;
 
+    QPointer<QQuickItem> _stage_view;
     QPointer<KTTableView> _steps_view;
     QPointer<QQuickItem> _back_btn;
     QPointer<QQuickItem> _steps_menu_view;

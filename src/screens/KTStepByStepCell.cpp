@@ -62,7 +62,7 @@ QUrl KTStepByStepCell::existingFile(const QUrl &url)
 void KTStepByStepCell::onPlay()
 {
     if (!_mute_audio && !narrationFinished && !_audio_url.isEmpty() && (_audio_player || makeAudioPlayer()))
-        QMetaObject::invokeMethod(_audio_player, "play");
+        QMetaObject::invokeMethod(_audio_player.data(), "play");
     KTVideoCell::onPlay();
 }
 
@@ -70,7 +70,7 @@ void KTStepByStepCell::pause()
 {
     KTVideoCell::pause();
     if (_audio_player)
-        QMetaObject::invokeMethod(_audio_player, "pause");
+        QMetaObject::invokeMethod(_audio_player.data(), "pause");
 }
 
 void KTStepByStepCell::reset()
@@ -150,7 +150,7 @@ void KTStepByStepCell::onNarrationStatusChanged()
     qCWarning(lcScreens).noquote() << "a step's narration could not be read:" << _audio_url.toString();
     _audio_url = QUrl();
     _audio_player->disconnect(this);
-    QMetaObject::invokeMethod(_audio_player, "stop");
+    QMetaObject::invokeMethod(_audio_player.data(), "stop");
     _audio_player->deleteLater();
     _audio_player = nullptr;
 }
@@ -161,7 +161,7 @@ void KTStepByStepCell::releaseAudioPlayer()
     if (!_audio_player)
         return;
     _audio_player->disconnect(this);
-    QMetaObject::invokeMethod(_audio_player, "stop");
+    QMetaObject::invokeMethod(_audio_player.data(), "stop");
     // Its audio output is its child and goes with it.
     delete _audio_player.data();
 }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QQmlEngine>

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QVideoSink>
 
+#include <functional>
+
 namespace {
 int startClassEvents()
 {
@@ -63,7 +65,9 @@ TEST_F(ClassPlayerTest, OpensOnTheOpeningStepPlayingAndIsSilentOncePopped)
         PlayerWindow screen(recipe, idiom.idiom);
         ASSERT_TRUE(screen.player);
         EXPECT_EQ(startClassEvents(), before + 1);
-        EXPECT_EQ(screen.player->rotation(), idiom.idiom == KTIdiom::Phone ? -90 : 0) << "landscape on a phone";
+        EXPECT_EQ(screen.player->stageView()->rotation(), idiom.idiom == KTIdiom::Phone ? -90 : 0) << "landscape on a phone";
+        const QRectF onScreen = screen.player->stageView()->mapRectToScene(screen.player->stageView()->boundingRect());
+        EXPECT_EQ(onScreen.toRect(), QRect(QPoint(), screen.window.window()->size())) << "turned, it fills the window";
         ASSERT_TRUE(screen.waitUntilPlaying(0));
         KTStepByStepCell *opening = screen.player->currentCell();
         EXPECT_TRUE(opening->isStepNumberHidden());
@@ -99,10 +103,8 @@ TEST_F(ClassPlayerTest, EveryPickedStepBecomesCurrentAndPlays)
             screen.player->setCurrentStep(step, true);
             ASSERT_TRUE(screen.waitUntilPlaying(step));
             EXPECT_NEAR(screen.offset(), screen.player->restingOffset(step), 0.5);
-            for (int other = 0; other < 6; ++other) {
-                if (other != step)
-                    EXPECT_FALSE(videoPlays(screen.cell(other))) << "step " << other << " plays too";
-            }
+            for (int other = 0; other < 6; ++other)
+                EXPECT_TRUE(other == step || !videoPlays(screen.cell(other))) << "step " << other << " plays too";
         }
         EXPECT_DOUBLE_EQ(screen.player->restingOffset(0), 0);
         EXPECT_NEAR(screen.player->restingOffset(5), screen.table()->maximumContentOffset().y(), 0.01);
@@ -158,6 +160,7 @@ TEST_F(ClassPlayerTest, TheNarrationIsHeardOnceWhileTheVideoLoops)
     KTStepByStepCell *cell = screen.player->currentCell();
     ASSERT_TRUE(QTest::qWaitFor([&] { return narrationPlays(cell); }, 5000));
     auto *narration = mediaPlayerOf(cell->audioPlayer());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return narration->duration() > 0; }, 5000));
     ASSERT_GT(narration->duration(), 5000) << "a narration longer than the 2.5 s video";
 
     PositionTrace video(cell->videoPlayer());
