@@ -2,6 +2,7 @@
 // 7 to 10 s), downloaded from the development service through the app's queue and played for
 // real offscreen: frames are counted on the video item's sink, sound by its player's position.
 #include "ClassPlayerFixture.h"
+#include "MainScreenFixture.h"
 
 #include "platform/KTAnalytics.h"
 #include "presentation/KTAlertView.h"
@@ -89,6 +90,20 @@ TEST_F(ClassPlayerTest, OpensOnTheOpeningStepPlayingAndIsSilentOncePopped)
         QTest::qWait(500);
         EXPECT_FALSE(isPlaying(video) || isPlaying(narration)) << "no sound after the pop";
     }
+}
+
+TEST_F(ClassPlayerTest, TheMainScreenOpensThePlayerOnTheClass)
+{
+    MainScreenWindow screen;
+    screen.show();
+    screen.main->showRecipeClass(recipe);
+    KTRecipeClassViewController *player = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        player = qobject_cast<KTRecipeClassViewController *>(screen.window.navigation()->topViewController());
+        return player && videoPlays(player->currentCell());
+    }, 10000));
+    EXPECT_EQ(player->recipe(), recipe);
+    EXPECT_EQ(player->currentStep(), 0);
 }
 
 TEST_F(ClassPlayerTest, EveryPickedStepBecomesCurrentAndPlays)
