@@ -442,4 +442,15 @@
         <translation>Hear the step again</translation>
     </message>
 </context>
+<context>
+    <name>KTRecipeStepsMenuViewController</name>
+    <message>
+        <source>STEPS_HANDLE</source>
+        <translation>Steps</translation>
+    </message>
+    <message>
+        <source>STEPS_EMPTY</source>
+        <translation>This class has no steps yet.</translation>
+    </message>
+</context>
 </TS>

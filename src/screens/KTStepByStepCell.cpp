@@ -1,8 +1,8 @@
 #include "KTStepByStepCell.h"
 
+#include "KTStepNumber.h"
 #include "model/KTRecipe.h"
 #include "model/KTRecipeStep.h"
-#include "platform/KTLocalized.h"
 #include "platform/KTLogging.h"
 
 #include <QFileInfo>
@@ -31,7 +31,7 @@ void KTStepByStepCell::setRecipeStep(std::shared_ptr<KTRecipeStep> recipeStep)
     step = std::move(recipeStep);
     const int index = step ? step->index() : 0;
     numberHidden = index == 0;
-    numberText = numberHidden ? QString() : KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "%d.")).arg(index);
+    numberText = numberHidden ? QString() : KTStepNumber::text(index);
     const auto recipe = step && index == 0 ? step->recipe() : nullptr;
     descriptionText = recipe ? recipe->name().value_or(QString()) : step ? step->desc().value_or(QString()) : QString();
     const QUrl audio = step ? step->audioUrl() : QUrl();

@@ -1,8 +1,10 @@
 // Every scene of the presentation screens at the phone and the tablet size, saved as
 // <scene>-<idiom>.png in the test output folder.
 #include "SceneWindow.h"
+#include "StepsMenuHost.h"
 
 #include "presentation/KTPopoverController.h"
+#include "presentation/KTTheme.h"
 #include "presentation/KTMainNavController.h"
 #include "presentation/KTStoryboard.h"
 #include "screens/KTRecipeClassViewController.h"
@@ -89,5 +91,27 @@ TEST(SceneRenders, ThePlayerDrawsAtBothSizes)
         EXPECT_EQ(shot.size(), window.window()->size());
         EXPECT_GT(pixelsUnlikeTheCorner(shot), 500) << "the scene drew its content";
         EXPECT_EQ(player->currentStep(), 0);
+    }
+}
+
+// The class player's steps panel, open on a host laid out as the player (turned on a phone).
+TEST(SceneRenders, TheOpenStepsPanelDrawsAtBothSizes)
+{
+    KTDataManager::initialize();
+    const auto recipe = savedClass(12);
+    for (const auto &[idiom, size] : {std::pair{"phone", SceneWindow::kPhone}, std::pair{"tablet", SceneWindow::kTablet}}) {
+        SCOPED_TRACE(idiom);
+        StepsMenuHost f(size, recipe);
+        ASSERT_TRUE(f.isReady());
+        f.panel->selectStepInTableView(2);
+        f.panel->showMenu(true);
+        ASSERT_TRUE(f.settlesAt(f.panel->minimumX()));
+        const QImage shot = f.scenes.saveShot(QStringLiteral("KTRecipeStepsMenuViewController-open-") + QLatin1String(idiom));
+        EXPECT_EQ(shot.size(), size);
+        EXPECT_GT(pixelsUnlikeTheCorner(shot), 500) << "the panel drew its content";
+        KTStepsMenuCell *current = f.cell(2);
+        ASSERT_TRUE(current);
+        const QPoint inside = current->mapToScene(QPointF(current->width() - 6, 3)).toPoint();
+        EXPECT_EQ(shot.pixelColor(inside), KTTheme::accent()) << "the current step's row is drawn in the accent";
     }
 }
