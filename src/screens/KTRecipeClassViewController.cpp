@@ -10,7 +10,6 @@
 #include "platform/KTIdiom.h"
 #include "platform/KTLogging.h"
 #include "presentation/KTMainNavController.h"
-#include "presentation/KTMenuViewController.h"
 #include "presentation/KTNotificationObserver.h"
 #include "presentation/KTStoryboard.h"
 #include "presentation/KTStoryboardSegue.h"
@@ -62,6 +61,10 @@ void KTRecipeClassViewController::setRecipe(const std::shared_ptr<KTRecipe> &rec
     emit recipeChanged();
     if (_steps_view && isViewLoaded())
         _steps_view->reloadData();
+    if (_steps_menu_controller)
+        _steps_menu_controller->setRecipe(recipe);
+    if (_ingredients_menu_controller)
+        _ingredients_menu_controller->setRecipe(recipe);
 }
 
 QString KTRecipeClassViewController::recipeName() const
@@ -148,8 +151,6 @@ bool KTRecipeClassViewController::shouldPerformSegueWithIdentifier(const QString
     // The ingredients panel has no scene yet: its place waits empty.
     if (identifier == kIngredientsSegue && !hasScene(QStringLiteral("KTRecipeIngredientsMenuViewController")))
         return false;
-    if (identifier == kStepsSegue && !hasScene(QStringLiteral("KTRecipeStepsMenuViewController")))
-        return false;
     return KTBaseViewController::shouldPerformSegueWithIdentifier(identifier, sender);
 }
 
@@ -159,13 +160,17 @@ void KTRecipeClassViewController::prepareForSegue(KTStoryboardSegue &segue, QObj
     const bool steps = segue.identifier() == kStepsSegue;
     if (!steps && segue.identifier() != kIngredientsSegue)
         return;
-    auto *panel = qobject_cast<KTMenuViewController *>(segue.destinationViewController());
+    auto *panel = qobject_cast<KTRecipeMenuViewController *>(segue.destinationViewController());
     if (!panel)
         return;
-    (steps ? _steps_menu_controller : _ingredients_menu_controller) = panel;
+    if (steps)
+        _steps_menu_controller = qobject_cast<KTRecipeStepsMenuViewController *>(panel);
+    else
+        _ingredients_menu_controller = panel;
     panel->setContainer(this);
     panel->setCloseOnMiss(true);
     panel->setDirection(steps ? KTMenuViewController::RightEdge : KTMenuViewController::LeftEdge);
+    panel->setRecipe(_recipe);
     if (QQuickItem *place = steps ? _steps_menu_view.data() : _ingredients_menu_view.data())
         panel->anchor(KTView(place));
 }

@@ -2,10 +2,11 @@
 
 #include "KTClassPagingMath.h"
 #include "KTRecipePlayer.h"
+#include "KTRecipeMenuViewController.h"
 #include "KTRecipeStepsMenuDelegate.h"
+#include "KTRecipeStepsMenuViewController.h"
 #include "KTStepByStepCell.h"
 #include "presentation/KTBaseViewController.h"
-#include "presentation/KTMenuViewController.h"
 #include "presentation/KTTableView.h"
 
 #include <QPointer>
@@ -52,7 +53,6 @@ public:
     void setRecipe(const std::shared_ptr<KTRecipe> &recipe) override;
     std::shared_ptr<KTRecipe> recipe() const { return _recipe; }
     QString recipeName() const;
-    const QList<std::shared_ptr<KTRecipeStep>> &steps() const { return _steps; }
 
     // Makes step `step` current: the previous current cell is deactivated, the visible cell of
     // the new step activated (loaded, not yet playing) and the steps panel told. Steps outside
@@ -79,8 +79,7 @@ public:
     QQuickItem *stageView() const { return _stage_view; }
     KTTableView *stepsView() const { return _steps_view; }
     void setStepsView(KTTableView *table);
-    KTMenuViewController *stepsMenu() const { return _steps_menu_controller; }
-    KTMenuViewController *ingredientsMenu() const { return _ingredients_menu_controller; }
+    KTRecipeStepsMenuViewController *stepsMenu() const { return _steps_menu_controller; }
 
     int numberOfRowsInSection(KTTableView *tableView, int section) override;
     void cellForRowAtIndexPath(KTTableView *tableView, KTTableViewCell *cell, const KTIndexPath &indexPath) override;
@@ -116,8 +115,8 @@ private:
     QPointer<QQuickItem> _back_btn;
     QPointer<QQuickItem> _steps_menu_view;
     QPointer<QQuickItem> _ingredients_menu_view;
-    QPointer<KTMenuViewController> _steps_menu_controller;
-    QPointer<KTMenuViewController> _ingredients_menu_controller;
+    QPointer<KTRecipeStepsMenuViewController> _steps_menu_controller;
+    QPointer<KTRecipeMenuViewController> _ingredients_menu_controller;
 
     std::shared_ptr<KTRecipe> _recipe;
     QList<std::shared_ptr<KTRecipeStep>> _steps;

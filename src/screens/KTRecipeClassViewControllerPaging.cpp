@@ -4,18 +4,8 @@
 
 #include "KTStepByStepCell.h"
 #include "platform/KTDispatch.h"
-#include "presentation/KTMenuViewController.h"
 
 #include <QMetaObject>
-
-namespace {
-// Tells the steps panel which row to highlight, whichever panel class serves as it.
-void selectStepInPanel(KTMenuViewController *panel, int step)
-{
-    if (panel)
-        QMetaObject::invokeMethod(panel, "selectStepInTableView", Q_ARG(int, step));
-}
-}
 
 KTStepByStepCell *KTRecipeClassViewController::cellForStep(int step) const
 {
@@ -40,7 +30,8 @@ void KTRecipeClassViewController::setCurrentStep(int step)
     if (_current)
         _current->setActive(true);
     emit currentStepChanged();
-    selectStepInPanel(_steps_menu_controller, step);
+    if (_steps_menu_controller)
+        _steps_menu_controller->selectStepInTableView(step);
 }
 
 void KTRecipeClassViewController::setCurrentStep(int step, bool animated)

@@ -24,7 +24,6 @@ public:
     explicit KTStepByStepCell(QQuickItem *parent = nullptr);
     ~KTStepByStepCell() override;
 
-    std::shared_ptr<KTRecipeStep> recipeStep() const { return step; }
     // Shows the step's number, text and still; its video waits until the cell is active.
     void setRecipeStep(std::shared_ptr<KTRecipeStep> recipeStep);
 

@@ -74,6 +74,13 @@ public:
     KTTableView *table() const { return player->stepsView(); }
     KTStepByStepCell *cell(int step) const { return player->cellForStep(step); }
     qreal offset() const { return table()->contentOffset().y(); }
+    // A finger that moves the pages by `distance` and lets go at `velocity` points per ms.
+    void drag(qreal distance, qreal velocity)
+    {
+        player->scrollViewWillBeginDragging(table());
+        table()->setContentOffset(QPointF(0, offset() + distance));
+        table()->dragDidEnd(QPointF(0, velocity * 1000));
+    }
     // Waits until `step` is current with its cell's video playing.
     bool waitUntilPlaying(int step, int ms = 10000)
     {

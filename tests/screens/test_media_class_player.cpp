@@ -5,6 +5,7 @@
 #include "MainScreenFixture.h"
 
 #include "platform/KTAnalytics.h"
+#include "screens/KTStepsMenuCell.h"
 #include "presentation/KTAlertView.h"
 
 #include <QFile>
@@ -131,12 +132,7 @@ TEST_F(ClassPlayerTest, ADragTurnsOnePageAtMostAndPagesThroughTheClassWithPictur
     PlayerWindow screen(recipe, KTIdiom::Tablet);
     ASSERT_TRUE(screen.waitUntilPlaying(0));
     KTTableView *table = screen.table();
-    // A finger that moves the pages by `distance` and lets go at `velocity` points per ms.
-    const auto drag = [&](qreal distance, qreal velocity) {
-        screen.player->scrollViewWillBeginDragging(table);
-        table->setContentOffset(QPointF(0, screen.offset() + distance));
-        table->dragDidEnd(QPointF(0, velocity * 1000));
-    };
+    const auto drag = [&](qreal distance, qreal velocity) { screen.drag(distance, velocity); };
 
     for (int step = 1; step < 6; ++step) {
         SCOPED_TRACE(step);
@@ -164,6 +160,45 @@ TEST_F(ClassPlayerTest, ADragTurnsOnePageAtMostAndPagesThroughTheClassWithPictur
     drag(-200, -1);
     ASSERT_TRUE(screen.waitUntilPlaying(4));
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(screen.offset() - screen.player->restingOffset(4)) < 0.5; }, 2000));
+}
+
+TEST_F(ClassPlayerTest, TheStepsPanelFollowsTheDragsAndPicksSteps)
+{
+    for (const auto &idiom : idioms) {
+        SCOPED_TRACE(idiom.name);
+        PlayerWindow screen(recipe, idiom.idiom);
+        ASSERT_TRUE(screen.waitUntilPlaying(0));
+        KTRecipeStepsMenuViewController *panel = screen.player->stepsMenu();
+        ASSERT_TRUE(panel) << "embedded by its segue";
+        EXPECT_EQ(panel->recipe(), recipe);
+        EXPECT_EQ(panel->container(), screen.player);
+        EXPECT_EQ(panel->direction(), KTMenuViewController::RightEdge);
+        EXPECT_TRUE(panel->closeOnMiss());
+        panel->showMenu(true);
+        const auto highlightedRows = [&] {
+            QList<int> rows;
+            for (int row = 0; row < 6; ++row) {
+                auto *cell = qobject_cast<KTStepsMenuCell *>(panel->tableView()->cellForRowAtIndexPath({0, row}));
+                if (cell && cell->isHighlighted())
+                    rows.append(row);
+            }
+            return rows;
+        };
+        EXPECT_EQ(highlightedRows(), QList<int>{0});
+
+        for (const int step : {1, 2, 3}) {
+            screen.drag(60, 5);
+            ASSERT_TRUE(screen.waitUntilPlaying(step));
+            EXPECT_EQ(panel->oldStep(), step);
+            EXPECT_EQ(highlightedRows(), QList<int>{step}) << "after the drag to step " << step;
+        }
+
+        // A row tapped in the panel: that step, scrolled to and playing.
+        panel->tableView()->cellWasTapped({0, 5});
+        ASSERT_TRUE(screen.waitUntilPlaying(5));
+        EXPECT_NEAR(screen.offset(), screen.player->restingOffset(5), 0.5);
+        EXPECT_EQ(highlightedRows(), QList<int>{5});
+    }
 }
 
 TEST_F(ClassPlayerTest, TheNarrationIsHeardOnceWhileTheVideoLoops)
