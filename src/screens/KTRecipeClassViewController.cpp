@@ -57,6 +57,9 @@ void KTRecipeClassViewController::setRecipe(const std::shared_ptr<KTRecipe> &rec
         return;
     _recipe = recipe;
     _steps = recipe ? recipe->orderedSteps() : QList<std::shared_ptr<KTRecipeStep>>();
+    // The pages of another class: nothing of the old one goes on playing.
+    if (_current)
+        _current->setActive(false);
     _current = nullptr;
     emit recipeChanged();
     if (_steps_view && isViewLoaded())
