@@ -64,7 +64,7 @@ KTMainViewController {
             imageName: "chevron_left"
             visible: root.detailViewShowing
             Accessible.name: qsTr("MAIN_BACK")
-            onClicked: root.showDetailView(false)
+            // Its press is the detail screen's, handed over when the detail is embedded.
         }
         KTActionButton {
             objectName: "searchButton"
@@ -290,9 +290,11 @@ KTMainViewController {
 
     // The detail screen's place (its embed "SegueToDetails"), in front of the lists while a
     // recipe is open.
-    Item {
+    KTContainerView {
         id: detailContainer
         objectName: "recipeDetailView"
+        segue: "SegueToDetails"
+        destination: "KTRecipeDetailViewController"
         y: bar.height
         width: parent.width
         height: parent.height - bar.height

@@ -143,6 +143,26 @@
         <source>%d.</source>
         <translation>%1.</translation>
     </message>
+    <message>
+        <source>DETAIL_SHARE_EMAIL</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>DETAIL_SHARE_COPY</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>DETAIL_SHARE_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Enable Email</source>
+        <translation>Enable Email</translation>
+    </message>
+    <message>
+        <source>Please add an email account to your device</source>
+        <translation>Please add an email account to your device</translation>
+    </message>
 </context>
 <context>
     <name>KTAppWindow</name>
@@ -198,6 +218,29 @@
     <message>
         <source>MAIN_SEARCH_PLACEHOLDER</source>
         <translation>Search the classes</translation>
+    </message>
+</context>
+<context>
+    <name>KTRecipeDetailViewController</name>
+    <message>
+        <source>DETAIL_BACK</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>DETAIL_SHARE</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>DETAIL_DOWNLOAD</source>
+        <translation>Download the class</translation>
+    </message>
+    <message>
+        <source>DETAIL_PLAY</source>
+        <translation>Play the class</translation>
+    </message>
+    <message>
+        <source>DETAIL_ORDER</source>
+        <translation>Order the ingredients</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 KTImageView::KTImageView(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
+    connect(this, &KTImageView::cropToFillChanged, this, [this] { update(); });
 }
 
 KTImageView::~KTImageView() = default;
@@ -21,10 +22,15 @@ void KTImageView::setImage(const QImage &image)
     update();
 }
 
-void KTImageView::setImageWithURL(const QUrl &url, std::function<void()> onComplete)
+void KTImageView::cancelImageLoad()
 {
     if (loading)
         loading->abort();
+}
+
+void KTImageView::setImageWithURL(const QUrl &url, std::function<void()> onComplete)
+{
+    cancelImageLoad();
     QPointer<KTImageView> self(this);
     const auto success = [self, onComplete = std::move(onComplete)](const QImage &image) {
         if (self)
@@ -62,8 +68,10 @@ void KTImageView::paint(QPainter *painter)
 {
     if (picture.isNull())
         return;
-    const QSizeF fitted = QSizeF(picture.size()).scaled(size(), Qt::KeepAspectRatio);
+    const QSizeF fitted = QSizeF(picture.size()).scaled(size(), crop ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     const QRectF target((width() - fitted.width()) / 2, (height() - fitted.height()) / 2, fitted.width(), fitted.height());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (crop)
+        painter->setClipRect(boundingRect());
     painter->drawImage(target, picture);
 }

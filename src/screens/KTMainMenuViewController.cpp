@@ -39,6 +39,12 @@ void KTMainMenuViewController::setSelectedIndexPath(std::optional<KTIndexPath> i
     const KTIndexPath chosen = indexPath.value_or(KTIndexPath{0, 0});
     if (chosen != selected)
         handOver(chosen.section == 0 ? chosen.row : -1);
+    adoptSelectedIndexPath(chosen);
+}
+
+void KTMainMenuViewController::adoptSelectedIndexPath(std::optional<KTIndexPath> indexPath)
+{
+    const KTIndexPath chosen = indexPath.value_or(KTIndexPath{0, 0});
     _updateSelected(chosen, table ? qobject_cast<KTMainMenuViewCell *>(table->cellForRowAtIndexPath(chosen)) : nullptr);
 }
 

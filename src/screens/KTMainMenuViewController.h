@@ -39,6 +39,8 @@ public:
     std::optional<KTIndexPath> selectedIndexPath() const { return selected; }
     // Nothing means the first entry. A new choice loads its list and hands it to the host.
     void setSelectedIndexPath(std::optional<KTIndexPath> indexPath);
+    // Highlights the entry whose list the host already shows, without handing it over again.
+    void adoptSelectedIndexPath(std::optional<KTIndexPath> indexPath);
     // Loads the chosen entry's list again (after a sync).
     void reload();
 

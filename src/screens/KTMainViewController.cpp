@@ -163,9 +163,9 @@ void KTMainViewController::viewDidLoad()
         _featured_scroller->view()->setProperty("flickDeceleration", 5000);
     _ignore_scroll = false;
     _is_ready = false;
-    // Without a main menu to choose a list, the screen opens on the current menu.
-    if (!_main_menu_vc)
-        setFeatured(KTRecipe::currentWeek());
+    // The screen opens on the current menu; the main menu, embedded after the first frame,
+    // starts on that entry.
+    setFeatured(KTRecipe::currentWeek());
 }
 
 void KTMainViewController::viewDidAppear(bool animated)

@@ -188,7 +188,7 @@ private:
     void showStandaloneList(Mode mode);
     void reloadLists();
     void firstFrameShown();
-    void embedQueueMenu();
+    void embedHeldBack(QQuickItem *place);
     void syncStateChanged();
     static bool hasCatalogue();
     static int queuedClasses();

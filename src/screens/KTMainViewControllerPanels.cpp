@@ -14,7 +14,10 @@
 
 bool KTMainViewController::shouldPerformSegueWithIdentifier(const QString &identifier, QObject *sender)
 {
-    if (identifier == QLatin1String("SegueToQueueMenu") && !firstFrameSeen)
+    // Only the lists are on the first frame: the side panels and the detail are embedded after it.
+    const bool heldBack = identifier == QLatin1String("SegueToQueueMenu") || identifier == QLatin1String("SegueToMainMenu")
+        || identifier == QLatin1String("SegueToDetails");
+    if (heldBack && !firstFrameSeen)
         return false;
     return KTBaseViewController::shouldPerformSegueWithIdentifier(identifier, sender);
 }
@@ -22,20 +25,24 @@ bool KTMainViewController::shouldPerformSegueWithIdentifier(const QString &ident
 void KTMainViewController::firstFrameShown()
 {
     firstFrameSeen = true;
-    embedQueueMenu();
+    if (!_main_menu_vc)
+        embedHeldBack(_main_menu_view);
+    if (!_queue_menu_vc)
+        embedHeldBack(_queue_menu_view);
+    if (!_recipe_detail_screen)
+        embedHeldBack(_recipe_detail_view);
+    // Asked to open before the panel was embedded; it slides once it has its place and size.
+    if (queueMenuWanted && _queue_menu_vc)
+        _queue_menu_vc->showMenu(true);
     if (!queueVisible && !queueUpdateTimed)
         queuePanelTimer.start();
 }
 
-// The embed the scene declares, run once the first frame is on screen.
-void KTMainViewController::embedQueueMenu()
+// An embed the scene declares, run once the first frame is on screen.
+void KTMainViewController::embedHeldBack(QQuickItem *place)
 {
-    auto *container = qobject_cast<KTContainerView *>(_queue_menu_view.data());
-    if (_queue_menu_vc || !container || !performEmbedSegue(container))
-        return;
-    // Asked to open before the panel was embedded; it slides once it has its place and size.
-    if (queueMenuWanted && _queue_menu_vc)
-        _queue_menu_vc->showMenu(true);
+    if (auto *container = qobject_cast<KTContainerView *>(place))
+        performEmbedSegue(container);
 }
 
 void KTMainViewController::prepareForSegue(KTStoryboardSegue &segue, QObject *sender)
@@ -70,7 +77,9 @@ void KTMainViewController::setMainMenu(KTMainMenuViewController *menu)
         menu->anchor(KTView(_main_menu_view));
     if (_menu_button)
         menu->addHandle(_menu_button);
-    menu->setSelectedIndexPath(std::nullopt);
+    // Embedded once the first frame is on screen, over the current menu the screen opened on;
+    // whatever list was given since stays.
+    menu->adoptSelectedIndexPath(std::nullopt);
 }
 
 void KTMainViewController::setQueueMenu(KTMenuViewController *menu)

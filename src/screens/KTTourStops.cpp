@@ -3,6 +3,7 @@
 #include "KTMainViewController.h"
 #include "KTQueueMenuViewController.h"
 #include "KTRecipeClassViewController.h"
+#include "KTRecipeDetailViewController.h"
 #include "KTStepByStepCell.h"
 #include "KTWebViewController.h"
 #include "presentation/KTMainNavController.h"
@@ -226,6 +227,30 @@ KTTour::Stop classPlayer(const QString &suffix, int step)
             }};
 }
 
+// The detail of this week's first class, opened as a link opens it, once its hype plays. The
+// main screen embeds its detail after its first frame, so the detail opens once it is there.
+KTTour::Stop recipeDetail()
+{
+    return {QStringLiteral("KTRecipeDetailViewController"),
+            [](KTMainNavController &navigation) {
+                auto *main = mainScreen(navigation);
+                if (!main || KTRecipe::currentWeek().isEmpty())
+                    return false;
+                main->setCatalogueState(KTMainViewController::Ready);
+                return true;
+            },
+            [](KTMainNavController &navigation) {
+                auto *main = qobject_cast<KTMainViewController *>(navigation.topViewController());
+                auto *detail = main ? main->findChild<KTRecipeDetailViewController *>() : nullptr;
+                if (!detail)
+                    return false;
+                if (!main->isDetailViewShowing())
+                    main->showDetailViewForRecipe(KTRecipe::currentWeek().first());
+                return detail->isPlaying() && detail->moviePlayer()
+                    && detail->moviePlayer()->property("position").toLongLong() > 1000;
+            }};
+}
+
 // The web page screen with the service's terms page, once loaded.
 KTTour::Stop webPage()
 {
@@ -270,4 +295,5 @@ void KTTourStops::install()
     KTTour::addStop(pushedScreen(QStringLiteral("KTTermsViewController")));
     KTTour::addStop(webPage());
     KTTour::addStop(pushedScreen(QStringLiteral("KTHowItWorksViewController")));
+    KTTour::addStop(recipeDetail());
 }

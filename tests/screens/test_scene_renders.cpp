@@ -8,10 +8,12 @@
 #include "presentation/KTMainNavController.h"
 #include "presentation/KTStoryboard.h"
 #include "screens/KTRecipeClassViewController.h"
+#include "screens/KTRecipeDetailViewController.h"
 #include "screens/KTWebViewController.h"
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
 #include "platform/KTIdiom.h"
+#include "DevServer.h"
 
 #include <QQmlEngine>
 
@@ -113,5 +115,40 @@ TEST(SceneRenders, TheOpenStepsPanelDrawsAtBothSizes)
         ASSERT_TRUE(current);
         const QPoint inside = current->mapToScene(QPointF(current->width() - 6, 3)).toPoint();
         EXPECT_EQ(shot.pixelColor(inside), KTTheme::accent()) << "the current step's row is drawn in the accent";
+    }
+}
+
+// The recipe detail resting after its opening, for a class and for a promotion (no title bar).
+// The recipes have no folder, so no hype plays: test_media_recipe_detail shows the movie.
+TEST(SceneRenders, TheRecipeDetailDrawsAtBothSizes)
+{
+    KTDataManager::initialize();
+    const struct {
+        const char *idiom;
+        KTIdiom kind;
+        QSize size;
+    } sizes[] = {{"phone", KTIdiom::Phone, SceneWindow::kPhone}, {"tablet", KTIdiom::Tablet, SceneWindow::kTablet}};
+    for (const auto &size : sizes) {
+        for (const bool promo : {false, true}) {
+            SCOPED_TRACE(std::string(size.idiom) + (promo ? " promotion" : " class"));
+            KTDeviceIdiom::set(size.kind);
+            SceneWindow window(size.size);
+            auto *detail = qobject_cast<KTRecipeDetailViewController *>(window.push(QStringLiteral("KTRecipeDetailViewController")));
+            ASSERT_TRUE(detail);
+            auto recipe = KTRecipe::create();
+            recipe->_set(QStringLiteral("name"), promo ? QStringLiteral("Spring Kitchen Box") : QStringLiteral("Roast Chicken with Lemon"));
+            recipe->_set(QStringLiteral("isPromo"), promo);
+            recipe->_set(QStringLiteral("imageFile"), QString(DevServer::sampleCatalogue() + QStringLiteral("/content/roast/chicken/lemon/beauty.jpg")));
+            detail->setRecipe(recipe);
+            detail->showWithFrame(QRectF());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return KTView(detail->imageView()).frame() == detail->restingFrame()
+                                                     && KTView(detail->imageView()).animationsInFlight() == 0; }, 5000));
+            QTest::qWait(100);
+            const QString name = QStringLiteral("KTRecipeDetailViewController%1-%2").arg(promo ? QStringLiteral("-promo") : QString(), QLatin1String(size.idiom));
+            const QImage shot = window.saveShot(name);
+            EXPECT_EQ(shot.size(), size.size);
+            EXPECT_GT(pixelsUnlikeTheCorner(shot), 500) << "the scene drew its content";
+            detail->setRecipe(nullptr);
+        }
     }
 }

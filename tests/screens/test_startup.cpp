@@ -103,9 +103,9 @@ TEST(Startup, FirstLaunchShowsOnboardingAndTheSecondOpensTheMainScreen)
         } launches[] = {
             {"startup-first-launch-", "TOP=KTOnboardingViewController FLAG=1",
              "STACK=KTOnboardingViewController:1 ORDERED=1 BUILT_AT_FRAME=1 AFTER_POP=KTOnboardingViewController QUEUE=1/0"},
-            // The main screen comes with its main menu; its queue panel waits for the first frame.
+            // The main screen alone; its main menu and queue panel wait for the first frame.
             {"startup-second-launch-", "TOP=KTMainViewController FLAG=1",
-             "STACK=KTOnboardingViewController:0,KTMainViewController:1 ORDERED=1 BUILT_AT_FRAME=2 "
+             "STACK=KTOnboardingViewController:0,KTMainViewController:1 ORDERED=1 BUILT_AT_FRAME=1 "
              "AFTER_POP=KTOnboardingViewController QUEUE=1/0"},
         };
         for (const auto &launch : launches) {

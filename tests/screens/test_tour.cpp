@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -21,7 +22,8 @@ const QStringList screens{QStringLiteral("KTOnboardingViewController"), QStringL
                           QStringLiteral("KTMainViewController-previous"), QStringLiteral("KTMainViewController-library"),
                           QStringLiteral("KTMainViewController-search"), QStringLiteral("KTMainViewController-downloads"),
                           QStringLiteral("KTMainViewController-queue"), QStringLiteral("KTMainViewController-empty"), QStringLiteral("KTMainViewController-unreachable"),
-                          QStringLiteral("KTRecipeClassViewController"), QStringLiteral("KTRecipeClassViewController-step3")};
+                          QStringLiteral("KTRecipeClassViewController"), QStringLiteral("KTRecipeClassViewController-step3"),
+                          QStringLiteral("KTRecipeDetailViewController")};
 
 // How many pixels differ from the most common colour: a blank picture has none.
 int pixelsOffTheCommonColour(const QImage &picture)
@@ -76,4 +78,6 @@ TEST(Tour, SavesAPictureOfEveryScreenAtBothIdioms)
         paths.append(entry[QStringLiteral("path")].toString());
     EXPECT_TRUE(paths.contains(QStringLiteral("/api/recipes/available")));
     EXPECT_TRUE(paths.contains(QStringLiteral("/content/pages/terms.html")));
+    EXPECT_TRUE(std::any_of(paths.cbegin(), paths.cend(), [](const QString &path) { return path.endsWith(QLatin1String("/hype/index.m3u8")); }))
+        << "the detail played its hype";
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class KTRecipe;
+
+// The e-mail that shares a recipe, built one way for every screen that sends it. Server text
+// (the name, the ingredients) is escaped for HTML, and the address carries it fully encoded, so
+// no character of a recipe can break the markup or add fields to the message.
+namespace KTSharingMarkup {
+// The HTML body: the name in bold, a link into the app, the ingredients and the service's links.
+QString markup(const KTRecipe &recipe);
+// "<name> [Savorlane]".
+QString subject(const KTRecipe &recipe);
+// A "mailto:" address with the subject and the body as its fields.
+QUrl mailUrl(const QString &subject, const QString &body);
+}
