@@ -472,6 +472,20 @@
     </message>
 </context>
 <context>
+    <name>KTRecipeClassViewController</name>
+    <message>
+        <source>CLASS_BACK</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>KTStepByStepCell</name>
+    <message>
+        <source>CLASS_REPLAY</source>
+        <translation>Hear the step again</translation>
+    </message>
+</context>
+<context>
     <name>KTRecipeStepsMenuViewController</name>
     <message>
         <source>STEPS_HANDLE</source>

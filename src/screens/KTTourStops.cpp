@@ -2,7 +2,9 @@
 
 #include "KTMainViewController.h"
 #include "KTQueueMenuViewController.h"
+#include "KTRecipeClassViewController.h"
 #include "KTRecipeDetailViewController.h"
+#include "KTStepByStepCell.h"
 #include "KTWebViewController.h"
 #include "presentation/KTMainNavController.h"
 #include "presentation/KTPopoverController.h"
@@ -11,6 +13,10 @@
 #include "server/KTServerDataManager.h"
 #include "model/KTRecipe.h"
 #include "platform/KTConfig.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <utility>
 
@@ -181,6 +187,46 @@ KTTour::Stop mainInState(const QString &suffix, KTMainViewController::CatalogueS
             }};
 }
 
+// The class the player stops play, its package downloaded through the queue before the player
+// opens (the tour's other downloads were put away by the stops before).
+std::shared_ptr<KTRecipe> tourClass()
+{
+    auto recipe = KTRecipe::byId(QStringLiteral("roast-chicken-lemon"));
+    if (!recipe || recipe->isDownloaded())
+        return recipe;
+    recipe->downloadClass();
+    const QDeadlineTimer deadline(30000);
+    while (!recipe->isDownloaded() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return recipe->isDownloaded() ? recipe : nullptr;
+}
+
+// The player opened from the main screen on that class, on `step` once it plays there.
+KTTour::Stop classPlayer(const QString &suffix, int step)
+{
+    return {QStringLiteral("KTRecipeClassViewController") + suffix,
+            [](KTMainNavController &navigation) {
+                auto *main = mainScreen(navigation);
+                const auto recipe = main ? tourClass() : nullptr;
+                if (!recipe)
+                    return false;
+                main->showRecipeClass(recipe);
+                return qobject_cast<KTRecipeClassViewController *>(navigation.topViewController()) != nullptr;
+            },
+            [step](KTMainNavController &navigation) {
+                auto *player = qobject_cast<KTRecipeClassViewController *>(navigation.topViewController());
+                if (!player)
+                    return false;
+                if (player->currentStep() != step && player->currentCell())
+                    player->setCurrentStep(step, true);
+                // Playing a little while, so the picture has the video's frame.
+                auto *cell = player->currentStep() == step ? player->currentCell() : nullptr;
+                return cell && cell->videoPlayer() && cell->videoPlayer()->property("position").toLongLong() > 300;
+            }};
+}
+
 // The detail of this week's first class, opened as a link opens it, once its hype plays. The
 // main screen embeds its detail after its first frame, so the detail opens once it is there.
 KTTour::Stop recipeDetail()
@@ -243,6 +289,8 @@ void KTTourStops::install()
     KTTour::addStop(mainWithQueue());
     KTTour::addStop(mainInState(QStringLiteral("empty"), KTMainViewController::NotLoaded));
     KTTour::addStop(mainInState(QStringLiteral("unreachable"), KTMainViewController::Unreachable));
+    KTTour::addStop(classPlayer(QString(), 0));
+    KTTour::addStop(classPlayer(QStringLiteral("-step3"), 3));
     KTTour::addStop(settingsPopover());
     KTTour::addStop(pushedScreen(QStringLiteral("KTTermsViewController")));
     KTTour::addStop(webPage());

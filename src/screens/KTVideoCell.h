@@ -48,9 +48,9 @@ public:
     // Plays once the video is ready, and only while the cell is active; at most one wait for
     // readiness is pending.
     void play();
-    void pause();
+    virtual void pause();
     // Back to the start of the video, when it is ready.
-    void reset();
+    virtual void reset();
     bool isReady() const;
 
     QUrl videoUrl() const { return currentVideo; }
@@ -78,6 +78,12 @@ protected:
     // A pooled cell stops observing; one taken out of the pool may observe again.
     virtual void stopObserving() {}
     virtual void resumeObserving() {}
+    // Plays the video; `play` calls it once the video is ready and the cell active.
+    virtual void onPlay();
+    // The video reached its end: back to its start and on playing.
+    virtual void onPlayComplete();
+    // Stops waiting for readiness and pauses, before the source changes and when the cell goes.
+    virtual void _cleanupPlayer();
 
 private slots:
     void onReadyWait();
@@ -85,9 +91,6 @@ private slots:
 
 private:
     QMetaMethod statusSignal() const;
-    void onPlay();
-    void onPlayComplete();
-    void _cleanupPlayer();
     bool makePlayer();
     void _showVideoLayer();
     void _hideVideoLayer();

@@ -3,6 +3,7 @@
 #include "MainScreenFixture.h"
 #include "MediaPlayerOf.h"
 #include "RemoteScreenTest.h"
+#include "WindowPixels.h"
 
 #include "files/KTFileManager.h"
 
@@ -12,36 +13,8 @@
 #include <QVideoSink>
 
 namespace {
-// Pixels of the item's area that are clearly not black.
-QRect areaOf(const QImage &shot, const QQuickItem &item)
-{
-    return item.mapRectToScene(QRectF(0, 0, item.width(), item.height())).toAlignedRect() & shot.rect();
-}
-int litPixels(const QImage &shot, const QQuickItem &item)
-{
-    const QRect area = areaOf(shot, item);
-    int lit = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 2) {
-        for (int x = area.left(); x <= area.right(); x += 2)
-            lit += qGray(shot.pixel(x, y)) > 48;
-    }
-    return lit;
-}
-// The mean grey difference between the item's area of the shot and `frame` drawn over it.
-double differenceFrom(const QImage &shot, const QQuickItem &item, const QImage &frame)
-{
-    const QRect area = areaOf(shot, item);
-    const QImage drawn = frame.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    double total = 0;
-    int count = 0;
-    for (int y = 0; y < area.height(); y += 2) {
-        for (int x = 0; x < area.width(); x += 2) {
-            total += std::abs(qGray(shot.pixel(area.left() + x, area.top() + y)) - qGray(drawn.pixel(x, y)));
-            ++count;
-        }
-    }
-    return count ? total / count : 255;
-}
+using WindowPixels::differenceFrom;
+using WindowPixels::litPixels;
 
 class MainScreenPreview : public RemoteScreenTest
 {

@@ -6,12 +6,16 @@
 #include "presentation/KTPopoverController.h"
 #include "presentation/KTTheme.h"
 #include "presentation/KTMainNavController.h"
+#include "presentation/KTStoryboard.h"
+#include "screens/KTRecipeClassViewController.h"
 #include "screens/KTRecipeDetailViewController.h"
 #include "screens/KTWebViewController.h"
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
 #include "platform/KTIdiom.h"
 #include "DevServer.h"
+
+#include <QQmlEngine>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,40 @@ TEST(SceneRenders, EachSceneDrawsAtBothSizes)
             EXPECT_EQ(shot.size(), size.size);
             EXPECT_GT(pixelsUnlikeTheCorner(shot), 500) << "the scene drew its content";
         }
+    }
+}
+
+// The class player with a class whose files are not on the device: each page's dark backdrop
+// with its number and text, turned landscape on the phone.
+TEST(SceneRenders, ThePlayerDrawsAtBothSizes)
+{
+    KTDataManager::initialize();
+    auto recipe = KTRecipe::create();
+    QVariantList steps;
+    for (int index = 0; index < 4; ++index) {
+        steps.append(QVariantMap{{QStringLiteral("index"), index},
+                                 {QStringLiteral("description"), index == 0 ? QStringLiteral("Scene Class")
+                                                                            : QStringLiteral("Step %1 of the scene class").arg(index)}});
+    }
+    recipe->fromDictionary({{QStringLiteral("id"), QStringLiteral("scene-class")},
+                            {QStringLiteral("uuid"), QStringLiteral("scene-class-uuid")},
+                            {QStringLiteral("name"), QStringLiteral("Scene Class")},
+                            {QStringLiteral("steps"), steps}});
+    ASSERT_EQ(recipe->orderedSteps().size(), 4);
+    const std::pair<KTIdiom, const char *> idioms[] = {{KTIdiom::Phone, "phone"}, {KTIdiom::Tablet, "tablet"}};
+    for (const auto &[idiom, name] : idioms) {
+        SCOPED_TRACE(name);
+        KTDeviceIdiom::set(idiom);
+        SceneWindow window(idiom == KTIdiom::Tablet ? SceneWindow::kTablet : SceneWindow::kPhone);
+        auto *player = qobject_cast<KTRecipeClassViewController *>(
+            KTStoryboard::instantiate(*qmlEngine(window.navigation()), QStringLiteral("KTRecipeClassViewController")));
+        ASSERT_TRUE(player);
+        player->setRecipe(recipe);
+        window.navigation()->pushViewController(player, false);
+        const QImage shot = window.saveShot(QStringLiteral("KTRecipeClassViewController-") + QLatin1String(name));
+        EXPECT_EQ(shot.size(), window.window()->size());
+        EXPECT_GT(pixelsUnlikeTheCorner(shot), 500) << "the scene drew its content";
+        EXPECT_EQ(player->currentStep(), 0);
     }
 }
 

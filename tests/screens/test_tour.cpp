@@ -22,6 +22,7 @@ const QStringList screens{QStringLiteral("KTOnboardingViewController"), QStringL
                           QStringLiteral("KTMainViewController-previous"), QStringLiteral("KTMainViewController-library"),
                           QStringLiteral("KTMainViewController-search"), QStringLiteral("KTMainViewController-downloads"),
                           QStringLiteral("KTMainViewController-queue"), QStringLiteral("KTMainViewController-empty"), QStringLiteral("KTMainViewController-unreachable"),
+                          QStringLiteral("KTRecipeClassViewController"), QStringLiteral("KTRecipeClassViewController-step3"),
                           QStringLiteral("KTRecipeDetailViewController")};
 
 // How many pixels differ from the most common colour: a blank picture has none.

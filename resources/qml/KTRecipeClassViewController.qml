@@ -1,0 +1,81 @@
+import QtQuick
+import Savorlane
+
+// The class player: the step pages along y, the back button, and the places of the steps panel
+// (at the right edge, its strip showing) and of the ingredients panel (at the left), all on a
+// stage: on a phone it is laid out landscape, the window's height wide, and the controller
+// turns it a quarter turn so that it fills the window.
+KTRecipeClassViewController {
+    id: root
+    stageView: stage
+    stepsView: stepsTable
+    backButton: backButton
+    stepsMenuView: stepsContainer
+    ingredientsMenuView: ingredientsContainer
+    focus: true
+    Keys.onEscapePressed: root.closeView()
+
+    readonly property int panelStrip: 34
+    readonly property int panelWidth: KTTheme.tablet ? 380 : 300
+
+    Item {
+        id: stage
+        objectName: "stage"
+        width: KTTheme.tablet ? parent.width : parent.height
+        height: KTTheme.tablet ? parent.height : parent.width
+        anchors.centerIn: parent
+        clip: true
+
+        Rectangle {
+            anchors.fill: parent
+            color: KTTheme.background
+        }
+        ListView {
+            id: pages
+            objectName: "stepsList"
+            anchors.fill: parent
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: stepsTable.model
+            readonly property int pitch: root.pitch
+            header: Item { width: 1; height: root.leadingInset(pages.height) }
+            footer: Item { width: 1; height: root.trailingInset(pages.height) }
+            delegate: Qt.createComponent("KTStepByStepCell.qml")
+            Accessible.role: Accessible.List
+            Accessible.name: root.recipeName
+        }
+        KTActionButton {
+            id: backButton
+            objectName: "backButton"
+            x: KTTheme.gap
+            y: KTTheme.gap
+            kind: KTActionButton.Secondary
+            imageName: "chevron_left"
+            Accessible.name: qsTr("CLASS_BACK")
+            onClicked: root.closeView()
+        }
+        KTContainerView {
+            id: ingredientsContainer
+            objectName: "ingredientsMenuView"
+            segue: "SegueToIngredients"
+            destination: "KTRecipeIngredientsMenuViewController"
+            x: root.panelStrip - width
+            width: root.panelWidth
+            height: parent.height
+        }
+        KTContainerView {
+            id: stepsContainer
+            objectName: "stepsMenuView"
+            segue: "SegueToSteps"
+            destination: "KTRecipeStepsMenuViewController"
+            x: parent.width - root.panelStrip
+            width: root.panelWidth
+            height: parent.height
+        }
+    }
+    KTTableView {
+        id: stepsTable
+        objectName: "stepsTable"
+        view: pages
+    }
+}
