@@ -51,7 +51,9 @@ TEST_F(MainScreenPreview, TheSelectedFeaturedCardPlaysItsPreviewOnScreen)
     QVideoSink *sink = mediaPlayerOf(card->videoPlayer())->videoSink();
     ASSERT_TRUE(sink);
     int framesWithPicture = 0;
-    QObject::connect(sink, &QVideoSink::videoFrameChanged, card, [&](const QVideoFrame &frame) {
+    // Goes before the counter does, so a late frame never writes to it.
+    QObject watch;
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, &watch, [&](const QVideoFrame &frame) {
         const QImage image = frame.toImage();
         framesWithPicture += !image.isNull() && image.pixelColor(image.width() / 2, image.height() / 2).lightness() > 0;
     });

@@ -82,13 +82,15 @@ TEST_F(VideoCell, AnActiveFeaturedCardLoopsItsPreviewUntilItTurnsInactive)
     int litFrames = 0, litFramesAfterRestart = 0;
     qint64 furthest = 0;
     bool restarted = false;
-    QObject::connect(sink, &QVideoSink::videoFrameChanged, card, [&](const QVideoFrame &frame) {
+    // Goes before the counters do, so a late frame never writes to them.
+    QObject watch;
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, &watch, [&](const QVideoFrame &frame) {
         if (!isLit(frame))
             return;
         ++litFrames;
         litFramesAfterRestart += restarted;
     });
-    QObject::connect(player, &QMediaPlayer::positionChanged, card, [&](qint64 position) {
+    QObject::connect(player, &QMediaPlayer::positionChanged, &watch, [&](qint64 position) {
         furthest = std::max(furthest, position);
         restarted = restarted || (furthest > 1500 && position < 1000);
     });
@@ -121,7 +123,8 @@ TEST_F(VideoCell, TheSourceChangesOnlyWithTheAddressAndNoAddressHidesTheVideo)
     QMediaPlayer *player = mediaPlayerOf(card->videoPlayer());
 
     int statusChanges = 0;
-    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, card, [&] { ++statusChanges; });
+    QObject watch;
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, &watch, [&] { ++statusChanges; });
     const qint64 before = player->position();
     card->updateVideo(recipe->loopUrl());
     EXPECT_EQ(player->source(), recipe->loopUrl());
