@@ -2,14 +2,16 @@
 // run, over the sample catalogue's 6-step class downloaded from the development service
 // through the app's own queue:
 //  - first frame: from the player's viewDidAppear (the end of its animated push, which is
-//    reported apart) to the first frame of the step it opens on, against a QMediaPlayer with a
-//    QVideoSink loading and playing the same file; the sides alternate sample by sample.
+//    reported apart) to the first frame of the step it opens on (step 0, which has a video in
+//    the sample class), against a QMediaPlayer with a QVideoSink made, loading and playing the
+//    same file; the sides alternate sample by sample.
 //  - step switch: a drag between two steps through the player's own path (the list's
 //    deceleration, then the player's end-of-deceleration call), from the end of the deceleration
 //    until the new step's video has sent a frame and its narration has moved past 0, against a
-//    bare page of two players (video + narration) per step switching the same two steps the
-//    same way the cell does (the old page paused, the new one's narration rewound, both played).
-//    Rounds of switches, which side goes first turning by round.
+//    bare page of two players (video + narration) per step switching the same two steps in the
+//    cell's order (at the release the old page paused and the new narration rewound; after the
+//    list's deceleration time both of the new page played, timed from there). Rounds of
+//    switches, which side goes first turning by round.
 // Prints medians, 95th percentiles and ratios. Run it where frames are real:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' build/bench/bench_class_player [samples] [switches]
 // (default 20 first frames a side and 50 switches a side).
@@ -215,12 +217,12 @@ Opening openPlayer(const std::shared_ptr<KTRecipe> &recipe)
 
 double openBare(const QUrl &file)
 {
+    QElapsedTimer clock;
+    clock.start();
     QMediaPlayer player;
     QVideoSink sink;
-    player.setVideoOutput(&sink);
-    QElapsedTimer clock;
     const FrameTimes frames(&sink, clock);
-    clock.start();
+    player.setVideoOutput(&sink);
     player.setSource(file);
     player.play();
     if (!spinUntil([&] { return frames.firstSince(0) >= 0; }, 10000))
@@ -283,7 +285,12 @@ private:
 
 // Drags the pages from the current step one page on to `to` as a finger would (a quarter page
 // at 5 points/ms, then let go) and times the switch from the end of the list's deceleration.
-double dragTo(PlayerScreen &screen, int to)
+struct Switch {
+    double ms = -1;            // end of deceleration to frame and narration
+    double settleMs = -1;      // release to end of deceleration
+};
+
+Switch dragTo(PlayerScreen &screen, int to)
 {
     KTRecipeClassViewController *player = screen.player;
     KTTableView *table = player->stepsView();
@@ -295,14 +302,16 @@ double dragTo(PlayerScreen &screen, int to)
     listener.scrollViewWillBeginDragging(table);
     table->setContentOffset(QPointF(0, table->contentOffset().y() + direction * player->pitch() / 4.0));
     table->dragDidEnd(QPointF(0, direction * 5 * 1000));
+    const qint64 released = clock.nsecsElapsed();
     // The drag's end made the step current; its cell plays once the deceleration ends.
     const QPointer<KTStepByStepCell> cell = player->currentCell();
     auto *video = cell && player->currentStep() == to ? mediaPlayer(cell->videoPlayer()) : nullptr;
-    double took = -1;
+    Switch took;
     if (video) {
         const FrameTimes frames(video->videoSink(), clock);
-        took = awaitStart(frames, [cell] { return cell ? mediaPlayer(cell->audioPlayer()) : nullptr; }, clock,
-                          listener.decelerated);
+        took.ms = awaitStart(frames, [cell] { return cell ? mediaPlayer(cell->audioPlayer()) : nullptr; }, clock,
+                             listener.decelerated);
+        took.settleMs = ms(listener.decelerated - released);
     }
     table->setDelegate(player);
     return took;
@@ -329,16 +338,20 @@ struct BarePage {
     QMediaPlayer narration;
 };
 
-// The bare side's switch, as the cell does it: the old page paused, the new one's narration
-// rewound, both of the new one played; timed from the call.
+// The bare side's switch, in the cell's order: at the release the old page paused and the new
+// one's narration rewound; after about as long as the player's list takes from the release to
+// the end of its deceleration (printed with the figures: some 60 ms under Xvfb, where the
+// animation clock runs ahead of the wall clock) both of the new page played, timed from there.
+constexpr int kDecelerationMs = 60;
 double bareSwitch(BarePage &from, BarePage &to)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const FrameTimes frames(&to.sink, clock);
     from.video.pause();
     from.narration.pause();
     to.narration.setPosition(0);
+    idle(kDecelerationMs);
+    QElapsedTimer clock;
+    clock.start();
+    const FrameTimes frames(&to.sink, clock);
     to.narration.play();
     to.video.play();
     const qint64 start = 0;
@@ -348,7 +361,7 @@ double bareSwitch(BarePage &from, BarePage &to)
 // Untimed switches first, so every player involved is made and has its file loaded.
 constexpr int kWarmUpSwitches = 2;
 
-std::vector<double> appSwitches(const std::shared_ptr<KTRecipe> &recipe, int count)
+std::vector<double> appSwitches(const std::shared_ptr<KTRecipe> &recipe, int count, std::vector<double> &settles)
 {
     PlayerScreen screen(recipe);
     if (!screen.player)
@@ -362,13 +375,15 @@ std::vector<double> appSwitches(const std::shared_ptr<KTRecipe> &recipe, int cou
     std::vector<double> times;
     for (int i = 0; i < kWarmUpSwitches + count; ++i) {
         idle(300);
-        const double took = dragTo(screen, screen.player->currentStep() == kFrom ? kTo : kFrom);
-        if (took < 0) {
+        const Switch took = dragTo(screen, screen.player->currentStep() == kFrom ? kTo : kFrom);
+        if (took.ms < 0) {
             std::fprintf(stderr, "bench_class_player: a drag did not start the next step\n");
             return {};
         }
-        if (i >= kWarmUpSwitches)
-            times.push_back(took);
+        if (i < kWarmUpSwitches)
+            continue;
+        times.push_back(took.ms);
+        settles.push_back(took.settleMs);
     }
     return times;
 }
@@ -473,12 +488,12 @@ int main(int argc, char **argv)
 
     // Step switches in rounds of ten a side, which side goes first turning by round.
     constexpr int kRound = 10;
-    std::vector<double> appSide, bareSide;
+    std::vector<double> appSide, bareSide, settles;
     for (int round = 0; int(appSide.size()) < switches; ++round) {
         const int count = std::min(kRound, switches - int(appSide.size()));
         for (int side = 0; side < 2; ++side) {
             const bool app = (side == 0) == (round % 2 == 0);
-            const std::vector<double> times = app ? appSwitches(recipe, count) : bareSwitches(recipe, count);
+            const std::vector<double> times = app ? appSwitches(recipe, count, settles) : bareSwitches(recipe, count);
             if (times.empty())
                 return 1;
             auto &into = app ? appSide : bareSide;
@@ -490,6 +505,7 @@ int main(int argc, char **argv)
     std::printf("\nstep switch %d <-> %d: to a new frame with the narration past 0\n", kFrom, kTo);
     report("bare players (video + narration)", bareSide);
     report("player, from end of deceleration", appSide);
+    report("(player, release to end of it)", settles);
     const double medianRatio = percentile(appSide, 0.5) / percentile(bareSide, 0.5);
     const double p95Ratio = percentile(appSide, 0.95) / percentile(bareSide, 0.95);
     std::printf("ratio: median %.2f (goal: at most 1.5) %s, p95 %.2f (goal: at most 2) %s\n", medianRatio,
