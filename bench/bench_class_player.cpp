@@ -230,12 +230,17 @@ double openBare(const QUrl &file)
     return ms(frames.firstSince(0));
 }
 
-// A switch's time, from `start` (the end of the deceleration, or the bare side's call; -1 while
-// it has not come) until a frame of the new step's video has arrived and its narration has
-// moved past 0; -1 when they do not within 10 s. The narration's player may be made only after
-// `start`, so it is asked anew each time.
-double awaitStart(const FrameTimes &frames, const std::function<QMediaPlayer *()> &narration, const QElapsedTimer &clock,
-                  const qint64 &start)
+// A switch's times from `start` (the end of the deceleration, or the bare side's call; -1 while
+// it has not come): until a frame of the new step's video has arrived and its narration has
+// moved past 0, and until the frame alone; -1 when they do not within 10 s. The narration's
+// player may be made only after `start`, so it is asked anew each time.
+struct Started {
+    double ms = -1;
+    double frameMs = -1;
+};
+
+Started awaitStart(const FrameTimes &frames, const std::function<QMediaPlayer *()> &narration, const QElapsedTimer &clock,
+                   const qint64 &start)
 {
     qint64 voiced = -1;
     const bool started = spinUntil(
@@ -247,7 +252,10 @@ double awaitStart(const FrameTimes &frames, const std::function<QMediaPlayer *()
             return voiced >= 0 && frames.firstSince(start) >= 0;
         },
         10000);
-    return started ? ms(std::max(frames.firstSince(start), voiced) - start) : -1;
+    if (!started)
+        return {};
+    const qint64 frame = frames.firstSince(start);
+    return {ms(std::max(frame, voiced) - start), ms(frame - start)};
 }
 
 // Passes the list's calls on to the player, noting when the deceleration ends: that call is
@@ -286,8 +294,8 @@ private:
 // Drags the pages from the current step one page on to `to` as a finger would (a quarter page
 // at 5 points/ms, then let go) and times the switch from the end of the list's deceleration.
 struct Switch {
-    double ms = -1;            // end of deceleration to frame and narration
-    double settleMs = -1;      // release to end of deceleration
+    Started started;        // from the end of the deceleration
+    double settleMs = -1;   // release to end of deceleration
 };
 
 Switch dragTo(PlayerScreen &screen, int to)
@@ -309,8 +317,8 @@ Switch dragTo(PlayerScreen &screen, int to)
     Switch took;
     if (video) {
         const FrameTimes frames(video->videoSink(), clock);
-        took.ms = awaitStart(frames, [cell] { return cell ? mediaPlayer(cell->audioPlayer()) : nullptr; }, clock,
-                             listener.decelerated);
+        took.started = awaitStart(frames, [cell] { return cell ? mediaPlayer(cell->audioPlayer()) : nullptr; }, clock,
+                                  listener.decelerated);
         took.settleMs = ms(listener.decelerated - released);
     }
     table->setDelegate(player);
@@ -343,7 +351,7 @@ struct BarePage {
 // the end of its deceleration (printed with the figures: some 60 ms under Xvfb, where the
 // animation clock runs ahead of the wall clock) both of the new page played, timed from there.
 constexpr int kDecelerationMs = 60;
-double bareSwitch(BarePage &from, BarePage &to)
+Started bareSwitch(BarePage &from, BarePage &to)
 {
     from.video.pause();
     from.narration.pause();
@@ -361,7 +369,12 @@ double bareSwitch(BarePage &from, BarePage &to)
 // Untimed switches first, so every player involved is made and has its file loaded.
 constexpr int kWarmUpSwitches = 2;
 
-std::vector<double> appSwitches(const std::shared_ptr<KTRecipe> &recipe, int count, std::vector<double> &settles)
+// The switches' times, their frames alone and (the player's) their decelerations.
+struct Switches {
+    std::vector<double> times, frames, settles;
+};
+
+Switches appSwitches(const std::shared_ptr<KTRecipe> &recipe, int count)
 {
     PlayerScreen screen(recipe);
     if (!screen.player)
@@ -372,23 +385,24 @@ std::vector<double> appSwitches(const std::shared_ptr<KTRecipe> &recipe, int cou
     screen.player->setCurrentStep(kFrom, true);
     if (!spinUntil([&] { return screen.playing(kFrom); }, 10000))
         return {};
-    std::vector<double> times;
+    Switches switches;
     for (int i = 0; i < kWarmUpSwitches + count; ++i) {
         idle(300);
         const Switch took = dragTo(screen, screen.player->currentStep() == kFrom ? kTo : kFrom);
-        if (took.ms < 0) {
+        if (took.started.ms < 0) {
             std::fprintf(stderr, "bench_class_player: a drag did not start the next step\n");
             return {};
         }
         if (i < kWarmUpSwitches)
             continue;
-        times.push_back(took.ms);
-        settles.push_back(took.settleMs);
+        switches.times.push_back(took.started.ms);
+        switches.frames.push_back(took.started.frameMs);
+        switches.settles.push_back(took.settleMs);
     }
-    return times;
+    return switches;
 }
 
-std::vector<double> bareSwitches(const std::shared_ptr<KTRecipe> &recipe, int count)
+Switches bareSwitches(const std::shared_ptr<KTRecipe> &recipe, int count)
 {
     const auto steps = recipe->orderedSteps();
     BarePage pages[2]{BarePage(*steps.at(kFrom)), BarePage(*steps.at(kTo))};
@@ -396,25 +410,27 @@ std::vector<double> bareSwitches(const std::shared_ptr<KTRecipe> &recipe, int co
         return {};
     pages[0].narration.play();
     pages[0].video.play();
-    std::vector<double> times;
+    Switches switches;
     int current = 0;
     for (int i = 0; i < kWarmUpSwitches + count; ++i) {
         idle(300);
-        const double took = bareSwitch(pages[current], pages[1 - current]);
-        if (took < 0) {
+        const Started took = bareSwitch(pages[current], pages[1 - current]);
+        if (took.ms < 0) {
             std::fprintf(stderr, "bench_class_player: a bare switch did not start\n");
             return {};
         }
         current = 1 - current;
-        if (i >= kWarmUpSwitches)
-            times.push_back(took);
+        if (i < kWarmUpSwitches)
+            continue;
+        switches.times.push_back(took.ms);
+        switches.frames.push_back(took.frameMs);
     }
-    return times;
+    return switches;
 }
 
 void report(const char *what, const std::vector<double> &times)
 {
-    std::printf("%-34s median %7.1f ms, p95 %7.1f ms (%zu)\n", what, percentile(times, 0.5), percentile(times, 0.95),
+    std::printf("%-40s median %7.1f ms, p95 %7.1f ms (%zu)\n", what, percentile(times, 0.5), percentile(times, 0.95),
                 times.size());
 }
 }
@@ -488,28 +504,33 @@ int main(int argc, char **argv)
 
     // Step switches in rounds of ten a side, which side goes first turning by round.
     constexpr int kRound = 10;
-    std::vector<double> appSide, bareSide, settles;
-    for (int round = 0; int(appSide.size()) < switches; ++round) {
-        const int count = std::min(kRound, switches - int(appSide.size()));
+    Switches appSide, bareSide;
+    for (int round = 0; int(appSide.times.size()) < switches; ++round) {
+        const int count = std::min(kRound, switches - int(appSide.times.size()));
         for (int side = 0; side < 2; ++side) {
             const bool app = (side == 0) == (round % 2 == 0);
-            const std::vector<double> times = app ? appSwitches(recipe, count, settles) : bareSwitches(recipe, count);
-            if (times.empty())
+            const Switches pass = app ? appSwitches(recipe, count) : bareSwitches(recipe, count);
+            if (pass.times.empty())
                 return 1;
-            auto &into = app ? appSide : bareSide;
-            into.insert(into.end(), times.begin(), times.end());
-            std::printf("round %d %-6s median %.1f ms\n", round + 1, app ? "player" : "bare", percentile(times, 0.5));
+            Switches &into = app ? appSide : bareSide;
+            into.times.insert(into.times.end(), pass.times.begin(), pass.times.end());
+            into.frames.insert(into.frames.end(), pass.frames.begin(), pass.frames.end());
+            into.settles.insert(into.settles.end(), pass.settles.begin(), pass.settles.end());
+            std::printf("round %d %-6s median %.1f ms\n", round + 1, app ? "player" : "bare", percentile(pass.times, 0.5));
             std::fflush(stdout);
         }
     }
     std::printf("\nstep switch %d <-> %d: to a new frame with the narration past 0\n", kFrom, kTo);
-    report("bare players (video + narration)", bareSide);
-    report("player, from end of deceleration", appSide);
-    report("(player, release to end of it)", settles);
-    const double medianRatio = percentile(appSide, 0.5) / percentile(bareSide, 0.5);
-    const double p95Ratio = percentile(appSide, 0.95) / percentile(bareSide, 0.95);
+    report("bare players (video + narration)", bareSide.times);
+    report("player, from end of deceleration", appSide.times);
+    const double medianRatio = percentile(appSide.times, 0.5) / percentile(bareSide.times, 0.5);
+    const double p95Ratio = percentile(appSide.times, 0.95) / percentile(bareSide.times, 0.95);
     std::printf("ratio: median %.2f (goal: at most 1.5) %s, p95 %.2f (goal: at most 2) %s\n", medianRatio,
                 medianRatio <= 1.5 ? "met" : "MISSED", p95Ratio, p95Ratio <= 2 ? "met" : "MISSED");
+    std::printf("the frame alone:\n");
+    report("bare players", bareSide.frames);
+    report("player", appSide.frames);
+    report("player, release to end of deceleration", appSide.settles);
     KTServerDataManager::cleanup();
     KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30));
     return 0;
