@@ -499,7 +499,8 @@ int main(int argc, char **argv)
     report("bare QMediaPlayer + QVideoSink", bareFirst);
     report("player, from viewDidAppear", appFirst);
     const double firstRatio = percentile(appFirst, 0.5) / percentile(bareFirst, 0.5);
-    std::printf("ratio: median %.2f (goal: at most 1.25) %s\n", firstRatio, firstRatio <= 1.25 ? "met" : "MISSED");
+    std::printf("ratio: median %.2f (goal: at most 1.25) %s, p95 %.2f\n", firstRatio, firstRatio <= 1.25 ? "met" : "MISSED",
+                percentile(appFirst, 0.95) / percentile(bareFirst, 0.95));
     std::fflush(stdout);
 
     // Step switches in rounds of ten a side, which side goes first turning by round.
