@@ -65,7 +65,7 @@ constexpr int kFrom = 1, kTo = 2, kOpening = 0;
 
 // Runs the event loop until `done` holds, checking every millisecond (no sleeps between
 // checks, unlike QTest::qWaitFor's 10 ms, which would blur the figures); false on time-out.
-bool spinUntil(const std::function<bool()> &done, int ms)
+bool spinUntil(const std::function<bool()> &done, int timeoutMs)
 {
     if (done())
         return true;
@@ -76,15 +76,15 @@ bool spinUntil(const std::function<bool()> &done, int ms)
         if (done())
             loop.quit();
     });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     check.start(1);
     loop.exec();
     return done();
 }
 
-void idle(int ms)
+void idle(int forMs)
 {
-    spinUntil([] { return false; }, ms);
+    spinUntil([] { return false; }, forMs);
 }
 
 QMediaPlayer *mediaPlayer(QObject *player)
@@ -219,8 +219,8 @@ double openBare(const QUrl &file)
 {
     QElapsedTimer clock;
     clock.start();
+    QVideoSink sink;  // before the player, so it outlives it
     QMediaPlayer player;
-    QVideoSink sink;
     const FrameTimes frames(&sink, clock);
     player.setVideoOutput(&sink);
     player.setSource(file);
@@ -328,7 +328,7 @@ Switch dragTo(PlayerScreen &screen, int to)
 // One step's page on the bare side: a looping video into a sink and a narration, as a cell
 // holds them.
 struct BarePage {
-    BarePage(const KTRecipeStep &step)
+    explicit BarePage(const KTRecipeStep &step)
     {
         video.setVideoOutput(&sink);
         video.setLoops(QMediaPlayer::Infinite);
@@ -340,6 +340,7 @@ struct BarePage {
     {
         return video.mediaStatus() == QMediaPlayer::LoadedMedia && narration.mediaStatus() == QMediaPlayer::LoadedMedia;
     }
+    // The outputs before their players, so they outlive them.
     QVideoSink sink;
     QMediaPlayer video;
     QAudioOutput speaker;
