@@ -98,18 +98,11 @@ class ClassPlayerTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        server = new DevServer(catalogueFolder);
-        KTDataManager::initialize();
-        KTFileManager::initialize();
-        KTServerDataManager::initialize();
-        ASSERT_TRUE(importSampleCatalogue());
+        server = startCatalogueService(catalogueFolder);
     }
     static void TearDownTestSuite()
     {
-        KTServerDataManager::cleanup();
-        KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30));
-        delete server;
-        server = nullptr;
+        stopCatalogueService(server);
     }
     void SetUp() override
     {

@@ -106,18 +106,11 @@ class RecipeCardTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        server = new DevServer();
-        KTDataManager::initialize();
-        KTFileManager::initialize();
-        KTServerDataManager::initialize();
-        ASSERT_TRUE(importSampleCatalogue());
+        server = startCatalogueService();
     }
     static void TearDownTestSuite()
     {
-        KTServerDataManager::cleanup();
-        KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30));
-        delete server;
-        server = nullptr;
+        stopCatalogueService(server);
     }
     void SetUp() override
     {
