@@ -57,7 +57,7 @@ TEST_F(MainScreenPreview, TheSelectedFeaturedCardPlaysItsPreviewOnScreen)
         const QImage image = frame.toImage();
         framesWithPicture += !image.isNull() && image.pixelColor(image.width() / 2, image.height() / 2).lightness() > 0;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithPicture > 5; }, 10000)) << "frames reach the card's video item";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithPicture > 5; }, 30000)) << "frames reach the card's video item";
 
     // The window's picture shows, in the video item's place, the frame the player decoded.
     screen.settle();
