@@ -52,7 +52,7 @@ TEST(Tour, SavesAPictureOfEveryScreenAtBothIdioms)
     // The app must not outlive a test that is stopped.
     app.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     app.start(QStringLiteral(SAVORLANE_APP), {QStringLiteral("--tour"), folder, QStringLiteral("--idiom"), QStringLiteral("both")});
-    ASSERT_TRUE(app.waitForFinished(SAVORLANE_TOUR_SECONDS * 1000));
+    ASSERT_TRUE(app.waitForFinished(240000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
 
