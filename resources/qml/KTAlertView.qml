@@ -31,6 +31,8 @@ Dialog {
         padding: KTTheme.margin
         bottomPadding: 0
         text: alert.title
+        // Alert texts may carry words from outside (a provider's message): never markup.
+        textFormat: Text.PlainText
         font: KTTheme.buttonFont
     }
 
@@ -41,6 +43,7 @@ Dialog {
             objectName: "alertMessage"
             width: parent.width
             text: alert.message
+            textFormat: Text.PlainText
             visible: text.length > 0
         }
         KTFormField {
