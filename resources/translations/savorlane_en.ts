@@ -163,6 +163,122 @@
         <source>Please add an email account to your device</source>
         <translation>Please add an email account to your device</translation>
     </message>
+    <message>
+        <source>REG_SIGNUP_TITLE</source>
+        <translation>Create your account</translation>
+    </message>
+    <message>
+        <source>REG_SIGNUP_BUTTON</source>
+        <translation>Sign Up</translation>
+    </message>
+    <message>
+        <source>REG_LOGIN_TITLE</source>
+        <translation>Welcome back</translation>
+    </message>
+    <message>
+        <source>REG_ALREADY_MEMBER</source>
+        <translation>Already a member? Log in</translation>
+    </message>
+    <message>
+        <source>REG_NOT_A_MEMBER</source>
+        <translation>Not a member yet? Sign up</translation>
+    </message>
+    <message>
+        <source>REG_OR</source>
+        <translation>or</translation>
+    </message>
+    <message>
+        <source>REG_PRIVACY</source>
+        <translation>Privacy Policy</translation>
+    </message>
+    <message>
+        <source>REG_TERMS</source>
+        <translation>Terms and Conditions</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>%1 Invalid</source>
+        <translation>%1 Invalid</translation>
+    </message>
+    <message>
+        <source>The '%1' field is invalid. Please check it and try again.</source>
+        <translation>The '%1' field is invalid. Please check it and try again.</translation>
+    </message>
+    <message>
+        <source>Signing Up</source>
+        <translation>Signing Up</translation>
+    </message>
+    <message>
+        <source>Signup with Facebook</source>
+        <translation>Signup with Facebook</translation>
+    </message>
+    <message>
+        <source>Login with Facebook</source>
+        <translation>Login with Facebook</translation>
+    </message>
+    <message>
+        <source>REG_ERROR_TITLE</source>
+        <translation>Sign-up failed</translation>
+    </message>
+    <message>
+        <source>REG_ERROR_DUPLICATE</source>
+        <translation>An account with this e-mail address already exists. Log in instead, or use another address.</translation>
+    </message>
+    <message>
+        <source>REG_ERROR_EMAIL</source>
+        <translation>This e-mail address is not valid. Please check it and try again.</translation>
+    </message>
+    <message>
+        <source>REG_ERROR_PASSWORD</source>
+        <translation>This password is not accepted. Please choose one of at least 6 characters.</translation>
+    </message>
+    <message>
+        <source>REG_ERROR_MESSAGE</source>
+        <translation>Your account could not be created. Please try again later.</translation>
+    </message>
+    <message>
+        <source>AUTH_ERROR_TITLE</source>
+        <translation>Login failed</translation>
+    </message>
+    <message>
+        <source>AUTH_ERROR_MESSAGE</source>
+        <translation>The e-mail address or the password is wrong. Please check them and try again.</translation>
+    </message>
+    <message>
+        <source>Signup Error</source>
+        <translation>Signup Error</translation>
+    </message>
+    <message>
+        <source>The was an error while creating your account please try again.</source>
+        <translation>The was an error while creating your account please try again.</translation>
+    </message>
+    <message>
+        <source>Facebook error</source>
+        <translation>Facebook error</translation>
+    </message>
+    <message>
+        <source>Session Error</source>
+        <translation>Session Error</translation>
+    </message>
+    <message>
+        <source>Your current session is no longer valid. Please log in again.</source>
+        <translation>Your current session is no longer valid. Please log in again.</translation>
+    </message>
+    <message>
+        <source>Something went wrong</source>
+        <translation>Something went wrong</translation>
+    </message>
+    <message>
+        <source>Please try again later.</source>
+        <translation>Please try again later.</translation>
+    </message>
 </context>
 <context>
     <name>KTAppWindow</name>
@@ -494,122 +610,6 @@
     <message>
         <source>STEPS_EMPTY</source>
         <translation>This class has no steps yet.</translation>
-    </message>
-    <message>
-        <source>REG_SIGNUP_TITLE</source>
-        <translation>Create your account</translation>
-    </message>
-    <message>
-        <source>REG_SIGNUP_BUTTON</source>
-        <translation>Sign Up</translation>
-    </message>
-    <message>
-        <source>REG_LOGIN_TITLE</source>
-        <translation>Welcome back</translation>
-    </message>
-    <message>
-        <source>REG_ALREADY_MEMBER</source>
-        <translation>Already a member? Log in</translation>
-    </message>
-    <message>
-        <source>REG_NOT_A_MEMBER</source>
-        <translation>Not a member yet? Sign up</translation>
-    </message>
-    <message>
-        <source>REG_OR</source>
-        <translation>or</translation>
-    </message>
-    <message>
-        <source>REG_PRIVACY</source>
-        <translation>Privacy Policy</translation>
-    </message>
-    <message>
-        <source>REG_TERMS</source>
-        <translation>Terms and Conditions</translation>
-    </message>
-    <message>
-        <source>Email</source>
-        <translation>Email</translation>
-    </message>
-    <message>
-        <source>Password</source>
-        <translation>Password</translation>
-    </message>
-    <message>
-        <source>%1 Invalid</source>
-        <translation>%1 Invalid</translation>
-    </message>
-    <message>
-        <source>The '%1' field is invalid. Please check it and try again.</source>
-        <translation>The '%1' field is invalid. Please check it and try again.</translation>
-    </message>
-    <message>
-        <source>Signing Up</source>
-        <translation>Signing Up</translation>
-    </message>
-    <message>
-        <source>Signup with Facebook</source>
-        <translation>Signup with Facebook</translation>
-    </message>
-    <message>
-        <source>Login with Facebook</source>
-        <translation>Login with Facebook</translation>
-    </message>
-    <message>
-        <source>REG_ERROR_TITLE</source>
-        <translation>Sign-up failed</translation>
-    </message>
-    <message>
-        <source>REG_ERROR_DUPLICATE</source>
-        <translation>An account with this e-mail address already exists. Log in instead, or use another address.</translation>
-    </message>
-    <message>
-        <source>REG_ERROR_EMAIL</source>
-        <translation>This e-mail address is not valid. Please check it and try again.</translation>
-    </message>
-    <message>
-        <source>REG_ERROR_PASSWORD</source>
-        <translation>This password is not accepted. Please choose one of at least 6 characters.</translation>
-    </message>
-    <message>
-        <source>REG_ERROR_MESSAGE</source>
-        <translation>Your account could not be created. Please try again later.</translation>
-    </message>
-    <message>
-        <source>AUTH_ERROR_TITLE</source>
-        <translation>Login failed</translation>
-    </message>
-    <message>
-        <source>AUTH_ERROR_MESSAGE</source>
-        <translation>The e-mail address or the password is wrong. Please check them and try again.</translation>
-    </message>
-    <message>
-        <source>Signup Error</source>
-        <translation>Signup Error</translation>
-    </message>
-    <message>
-        <source>The was an error while creating your account please try again.</source>
-        <translation>The was an error while creating your account please try again.</translation>
-    </message>
-    <message>
-        <source>Facebook error</source>
-        <translation>Facebook error</translation>
-    </message>
-    <message>
-        <source>Session Error</source>
-        <translation>Session Error</translation>
-    </message>
-    <message>
-        <source>Your current session is no longer valid. Please log in again.</source>
-        <translation>Your current session is no longer valid. Please log in again.</translation>
-    </message>
-    <message>
-        <source>Something went wrong</source>
-        <translation>Something went wrong</translation>
-    </message>
-    <message>
-        <source>Please try again later.</source>
-        <translation>Please try again later.</translation>
     </message>
 </context>
 </TS>

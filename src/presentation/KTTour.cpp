@@ -1,6 +1,7 @@
 #include "KTTour.h"
 
 #include "KTMainNavController.h"
+#include "KTAlertView.h"
 #include "KTPopoverController.h"
 
 #include <QCoreApplication>
@@ -93,7 +94,10 @@ bool KTTour::visit(const Stop &stop)
 
 void KTTour::leave(int depth)
 {
-    // Back to what the tour showed before the stop: popovers closed, pushed screens popped.
+    // Back to what the tour showed before the stop: alerts answered, popovers closed, pushed
+    // screens popped.
+    for (KTAlertView *alert : KTAlertView::openAlerts())
+        alert->_onButtonPress(0);
     for (KTPopoverController *popover : KTPopoverController::openPopovers())
         popover->dismiss(false);
     while (navigation.viewControllers().size() > depth)

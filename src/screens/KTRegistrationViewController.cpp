@@ -3,6 +3,7 @@
 #include "presentation/KTActivityOverlay.h"
 #include "presentation/KTTextField.h"
 #include "core/KTDataManager.h"
+#include "account/KTSession.h"
 #include "platform/KTAnalytics.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTLocalized.h"

@@ -2,6 +2,7 @@
 
 #include "presentation/KTAlertView.h"
 #include "core/KTDataManager.h"
+#include "account/KTSession.h"
 #include "platform/KTAnalytics.h"
 #include "platform/KTLocalized.h"
 

@@ -4,6 +4,7 @@
 #include "KTQueueMenuViewController.h"
 #include "KTRecipeClassViewController.h"
 #include "KTRecipeDetailViewController.h"
+#include "KTRegistrationViewController.h"
 #include "KTStepByStepCell.h"
 #include "KTWebViewController.h"
 #include "presentation/KTMainNavController.h"
@@ -11,6 +12,7 @@
 #include "presentation/KTTour.h"
 #include "core/KTDataManager.h"
 #include "server/KTServerDataManager.h"
+#include "account/KTSession.h"
 #include "model/KTRecipe.h"
 #include "platform/KTConfig.h"
 
@@ -88,6 +90,51 @@ KTTour::Stop settingsPopover()
                     return false;
                 KTPopoverController::present(QStringLiteral("KTSettingsViewController"), button, QSizeF(280, 56));
                 return !KTPopoverController::openPopovers().isEmpty();
+            },
+            {}};
+}
+
+// The settings popover once a user has signed in (through the provider's test token), so that
+// it offers to log out; the user is signed out again locally when the picture is taken.
+KTTour::Stop settingsPopoverSignedIn()
+{
+    return {QStringLiteral("KTSettingsViewController-signedin"),
+            [](KTMainNavController &navigation) {
+                if (!mainScreen(navigation))
+                    return false;
+                KTServerDataManager::login(QStringLiteral("fb-test-tour"), nullptr);
+                return true;
+            },
+            [](KTMainNavController &navigation) {
+                if (!KTDataManager::isLoggedIn())
+                    return false;
+                const auto popovers = KTPopoverController::openPopovers();
+                if (popovers.isEmpty()) {
+                    auto *button = itemNamed(navigation.topViewController(), QStringLiteral("menuButton"));
+                    if (button)
+                        KTPopoverController::present(QStringLiteral("KTSettingsViewController"), button, QSizeF(280, 56));
+                    return false;
+                }
+                if (!popovers.first()->isOpen())
+                    return false;
+                KTDataManager::session()->reset();
+                KTDataManager::saveSession();
+                return true;
+            }};
+}
+
+// The registration panel in one of its states: sign-up, sign-in, or with the alert of a field
+// it refused.
+KTTour::Stop registrationPanel(const QString &suffix, std::function<void(KTRegistrationViewController &)> arrange)
+{
+    return {QStringLiteral("KTRegistrationViewController") + suffix,
+            [arrange](KTMainNavController &navigation) {
+                if (!navigation.pushScreen(QStringLiteral("KTRegistrationViewController"), false))
+                    return false;
+                auto *panel = qobject_cast<KTRegistrationViewController *>(navigation.topViewController());
+                if (panel)
+                    arrange(*panel);
+                return panel != nullptr;
             },
             {}};
 }
@@ -292,8 +339,12 @@ void KTTourStops::install()
     KTTour::addStop(classPlayer(QString(), 0));
     KTTour::addStop(classPlayer(QStringLiteral("-step3"), 3));
     KTTour::addStop(settingsPopover());
+    KTTour::addStop(registrationPanel(QString(), [](KTRegistrationViewController &) {}));
+    KTTour::addStop(registrationPanel(QStringLiteral("-login"), [](KTRegistrationViewController &panel) { panel._onAlreadyMember(); }));
+    KTTour::addStop(registrationPanel(QStringLiteral("-alert"), [](KTRegistrationViewController &panel) { panel._onSignUpPress(); }));
     KTTour::addStop(pushedScreen(QStringLiteral("KTTermsViewController")));
     KTTour::addStop(webPage());
     KTTour::addStop(pushedScreen(QStringLiteral("KTHowItWorksViewController")));
     KTTour::addStop(recipeDetail());
+    KTTour::addStop(settingsPopoverSignedIn());
 }

@@ -2,6 +2,7 @@
 
 #include "RemoteScreenTest.h"
 
+#include "presentation/KTActivityOverlay.h"
 #include "presentation/KTAlertView.h"
 #include "presentation/KTMainNavController.h"
 #include "presentation/KTModalSegue.h"
@@ -44,12 +45,20 @@ protected:
     // Waits for the one request in flight to be answered.
     static void awaitAnswer() { ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30))); }
 
-    static QStringList alertTexts()
+    // "title / message" of each open alert, as standard strings so a failure prints them.
+    static std::vector<std::string> alertTexts()
     {
-        QStringList texts;
+        std::vector<std::string> texts;
         for (auto *alert : KTAlertView::openAlerts())
-            texts.append(alert->content().title + QStringLiteral(" / ") + alert->content().message);
+            texts.push_back(QString(alert->content().title + QStringLiteral(" / ") + alert->content().message).toStdString());
         return texts;
+    }
+    static std::vector<std::string> strings(const QStringList &texts)
+    {
+        std::vector<std::string> converted;
+        for (const QString &text : texts)
+            converted.push_back(text.toStdString());
+        return converted;
     }
     static void closeAlerts()
     {
@@ -61,7 +70,8 @@ protected:
         QFile log(KTAnalytics::logPath());
         if (!log.open(QIODevice::ReadOnly))
             return 0;
-        return int(log.readAll().count(QByteArray("\"") + name.toUtf8() + "\""));
+        const QByteArray quoted = QByteArray("\"") + name.toUtf8() + QByteArray("\"");
+        return int(log.readAll().count(quoted));
     }
     static QStringList loginRequests()
     {

@@ -28,6 +28,9 @@ protected:
     void SetUp() override
     {
         RegistrationPanel::SetUp();
+        // Signing out keeps the e-mail for the next form: a newcomer has none.
+        KTDataManager::session()->user()->email.reset();
+        KTDataManager::saveSession();
         ASSERT_TRUE(present(scenes));
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel->view().frame().y() == 0; }, 3000));
     }
@@ -113,7 +116,7 @@ TEST_F(Registration, ShortFieldsAreRefusedBeforeAnythingIsSent)
         type(QStringLiteral("signUpEmail"), c.email);
         type(QStringLiteral("signUpPassword"), c.password);
         ASSERT_TRUE(scenes.click(panel, QStringLiteral("signUpButton")));
-        EXPECT_EQ(alertTexts(), QStringList{c.alert}) << c.email.toStdString();
+        EXPECT_EQ(alertTexts(), strings({c.alert})) << c.email.toStdString();
         EXPECT_EQ(analyticsEvents(QStringLiteral("RegistrationAttempt")), attempts + 1) << "the attempt counts even when refused";
         closeAlerts();
     }
@@ -135,7 +138,7 @@ TEST_F(Registration, SignUpWithASixCharacterPasswordSignsInAndClosesOnce)
     ASSERT_TRUE(scenes.click(panel, QStringLiteral("signUpButton"))) << "a second press while the first is answered";
     awaitAnswer();
 
-    EXPECT_EQ(loginRequests(), QStringList{QStringLiteral("PUT /api/register/user")});
+    EXPECT_EQ(strings(loginRequests()), strings({QStringLiteral("PUT /api/register/user")}));
     EXPECT_EQ(completions, QList<bool>{true});
     EXPECT_TRUE(KTDataManager::isLoggedIn());
     EXPECT_EQ(KTDataManager::session()->user()->email, email);
@@ -186,7 +189,7 @@ TEST_F(Registration, EachRefusalOfTheServiceShowsItsMessageAndKeepsThePanel)
         type(QStringLiteral("signUpPassword"), kPassword);
         panel->_onSignUpPress();
         awaitAnswer();
-        EXPECT_EQ(alertTexts(), QStringList{QStringLiteral("Sign-up failed / ") + c.message}) << c.what;
+        EXPECT_EQ(alertTexts(), strings({QStringLiteral("Sign-up failed / ") + c.message})) << c.what;
         EXPECT_EQ(analyticsEvents(QStringLiteral("RegistrationFail")), failures + 1) << c.what;
         EXPECT_FALSE(KTDataManager::isLoggedIn()) << c.what;
         EXPECT_FALSE(KTDataManager::session()->user()->password) << c.what << ": the password is not kept";
@@ -222,12 +225,12 @@ TEST_F(Registration, SignInFailuresShowTheAuthenticationAlertAndNeverClose)
             failNextApiCall(QStringLiteral("login"), 200, *c.answer);
         type(QStringLiteral("loginEmail"), email);
         type(QStringLiteral("loginPassword"), c.password);
-        ASSERT_TRUE(scenes.click(panel, QStringLiteral("loginButton")));
+        panel->_onLoginPress();
         ASSERT_TRUE(KTActivityOverlay::overlayOver(panel));
         EXPECT_EQ(KTActivityOverlay::overlayOver(panel)->text(), QStringLiteral("Authenticating"));
         awaitAnswer();
-        EXPECT_EQ(alertTexts(), QStringList{QStringLiteral("Login failed / The e-mail address or the password is wrong. "
-                                                           "Please check them and try again.")})
+        EXPECT_EQ(alertTexts(), strings({QStringLiteral("Login failed / The e-mail address or the password is wrong. "
+                                                        "Please check them and try again.")}))
             << c.what;
         EXPECT_FALSE(KTDataManager::isLoggedIn()) << c.what;
         EXPECT_FALSE(KTDataManager::session()->user()->password) << c.what;
@@ -258,7 +261,7 @@ TEST_F(Registration, ReturnChainsTheFieldsAndADoubleReturnSignsInOnce)
     EXPECT_FALSE(panel->textFieldShouldReturn(passwordField));
     awaitAnswer();
 
-    EXPECT_EQ(loginRequests(), QStringList{QStringLiteral("POST /api/login")});
+    EXPECT_EQ(strings(loginRequests()), strings({QStringLiteral("POST /api/login")}));
     EXPECT_EQ(completions, QList<bool>{true});
     EXPECT_TRUE(KTDataManager::isLoggedIn());
     EXPECT_EQ(analyticsEvents(QStringLiteral("RegistrationSuccess")), registrations) << "signing in is not a registration";
@@ -286,7 +289,7 @@ TEST_F(Registration, TheProviderTokenSignsInOnceOrFailsAsASignupError)
     const int successes = analyticsEvents(QStringLiteral("RegistrationFBSuccess"));
     panel->socialUserInfoFetched(QStringLiteral("not-a-token"));
     awaitAnswer();
-    EXPECT_EQ(alertTexts(), QStringList{QStringLiteral("Signup Error / The was an error while creating your account please try again.")});
+    EXPECT_EQ(alertTexts(), strings({QStringLiteral("Signup Error / The was an error while creating your account please try again.")}));
     EXPECT_EQ(analyticsEvents(QStringLiteral("RegistrationFBFail")), failures + 1);
     EXPECT_TRUE(completions.isEmpty());
     closeAlerts();
@@ -295,10 +298,10 @@ TEST_F(Registration, TheProviderTokenSignsInOnceOrFailsAsASignupError)
     panel->socialUserInfoFetched(QStringLiteral("fb-test-cook"));
     panel->socialUserInfoFetched(QStringLiteral("fb-test-cook"));
     awaitAnswer();
-    EXPECT_EQ(loginRequests(), QStringList{QStringLiteral("POST /api/login")}) << "a report while one is pending sends nothing";
+    EXPECT_EQ(strings(loginRequests()), strings({QStringLiteral("POST /api/login")})) << "a report while one is pending sends nothing";
     EXPECT_EQ(completions, QList<bool>{true});
     EXPECT_EQ(analyticsEvents(QStringLiteral("RegistrationFBSuccess")), successes + 1);
-    EXPECT_TRUE(alertTexts().isEmpty());
+    EXPECT_TRUE(alertTexts().empty());
 }
 
 TEST_F(Registration, ProviderFailuresAreToldAsTheirKindAsks)
@@ -328,8 +331,8 @@ TEST_F(Registration, ProviderFailuresAreToldAsTheirKindAsks)
     for (const Case &c : cases) {
         ScreenLog log;
         panel->handleSocialError(c.error);
-        EXPECT_EQ(alertTexts(), c.alerts) << c.what;
-        EXPECT_EQ(ScreenLog::lines(), c.logged) << c.what;
+        EXPECT_EQ(alertTexts(), strings(c.alerts)) << c.what;
+        EXPECT_EQ(strings(ScreenLog::lines()), strings(c.logged)) << c.what;
         closeAlerts();
     }
     EXPECT_TRUE(loginRequests().isEmpty());

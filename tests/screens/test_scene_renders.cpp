@@ -3,12 +3,14 @@
 #include "SceneWindow.h"
 #include "StepsMenuHost.h"
 
+#include "presentation/KTAlertView.h"
 #include "presentation/KTPopoverController.h"
 #include "presentation/KTTheme.h"
 #include "presentation/KTMainNavController.h"
 #include "presentation/KTStoryboard.h"
 #include "screens/KTRecipeClassViewController.h"
 #include "screens/KTRecipeDetailViewController.h"
+#include "screens/KTRegistrationViewController.h"
 #include "screens/KTWebViewController.h"
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
@@ -58,6 +60,38 @@ TEST(SceneRenders, EachSceneDrawsAtBothSizes)
             const QImage shot = window.saveShot(name + QLatin1Char('-') + QLatin1String(size.idiom));
             EXPECT_EQ(shot.size(), size.size);
             EXPECT_GT(pixelsUnlikeTheCorner(shot), 500) << "the scene drew its content";
+        }
+    }
+}
+
+// The registration panel for a newcomer, for a member, and with the alert of a refused field.
+TEST(SceneRenders, TheRegistrationPanelDrawsInBothModesAndWithAnAlert)
+{
+    KTDataManager::initialize();
+    KTDataManager::session()->reset();
+    KTDataManager::session()->user()->email.reset();
+    const struct {
+        const char *idiom;
+        QSize size;
+    } sizes[] = {{"phone", SceneWindow::kPhone}, {"tablet", SceneWindow::kTablet}};
+    for (const auto &size : sizes) {
+        for (const char *state : {"signup", "login", "alert"}) {
+            SCOPED_TRACE(std::string(size.idiom) + " " + state);
+            SceneWindow window(size.size);
+            auto *panel = qobject_cast<KTRegistrationViewController *>(window.push(QStringLiteral("KTRegistrationViewController")));
+            ASSERT_TRUE(panel);
+            if (state == std::string_view("login"))
+                panel->_onAlreadyMember();
+            if (state == std::string_view("alert")) {
+                panel->_onSignUpPress();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window.window()->contentItem(), QStringLiteral("alertMessage")); }, 2000));
+            }
+            QTest::qWait(300);
+            const QImage shot = window.saveShot(QStringLiteral("KTRegistrationViewController-%1-%2").arg(QLatin1String(state), QLatin1String(size.idiom)));
+            EXPECT_EQ(shot.size(), size.size);
+            EXPECT_GT(pixelsUnlikeTheCorner(shot), 500) << "the scene drew its content";
+            for (auto *alert : KTAlertView::openAlerts())
+                alert->_onButtonPress(0);
         }
     }
 }

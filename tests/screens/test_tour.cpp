@@ -23,7 +23,9 @@ const QStringList screens{QStringLiteral("KTOnboardingViewController"), QStringL
                           QStringLiteral("KTMainViewController-search"), QStringLiteral("KTMainViewController-downloads"),
                           QStringLiteral("KTMainViewController-queue"), QStringLiteral("KTMainViewController-empty"), QStringLiteral("KTMainViewController-unreachable"),
                           QStringLiteral("KTRecipeClassViewController"), QStringLiteral("KTRecipeClassViewController-step3"),
-                          QStringLiteral("KTRecipeDetailViewController")};
+                          QStringLiteral("KTRecipeDetailViewController"), QStringLiteral("KTSettingsViewController-signedin"),
+                          QStringLiteral("KTRegistrationViewController"), QStringLiteral("KTRegistrationViewController-login"),
+                          QStringLiteral("KTRegistrationViewController-alert")};
 
 // How many pixels differ from the most common colour: a blank picture has none.
 int pixelsOffTheCommonColour(const QImage &picture)
