@@ -6,6 +6,9 @@
 
 void KTRegistrationViewController::handleSocialError(const KTSocialLogin::Error &error)
 {
+    // A panel that has closed tells nobody; the one on screen does.
+    if (closed)
+        return;
     switch (error.kind) {
     case KTSocialLogin::ErrorKind::UserMessage: {
         // The provider's words came in a redirect URL: the alert shows them as plain text, cut short.

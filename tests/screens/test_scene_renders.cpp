@@ -13,6 +13,7 @@
 #include "screens/KTRegistrationViewController.h"
 #include "screens/KTWebViewController.h"
 #include "core/KTDataManager.h"
+#include "account/KTSession.h"
 #include "model/KTRecipe.h"
 #include "platform/KTIdiom.h"
 #include "DevServer.h"
