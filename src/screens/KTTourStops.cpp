@@ -95,28 +95,25 @@ KTTour::Stop settingsPopover()
 }
 
 // The settings popover once a user has signed in (through the provider's test token), so that
-// it offers to log out; the user is signed out again locally when the picture is taken.
+// it offers to log out; the user is signed out again locally once the picture is taken.
 KTTour::Stop settingsPopoverSignedIn()
 {
     return {QStringLiteral("KTSettingsViewController-signedin"),
             [](KTMainNavController &navigation) {
-                if (!mainScreen(navigation))
+                auto *main = mainScreen(navigation);
+                auto *button = main ? itemNamed(main, QStringLiteral("menuButton")) : nullptr;
+                if (!button)
                     return false;
                 KTServerDataManager::login(QStringLiteral("fb-test-tour"), nullptr);
-                return true;
-            },
-            [](KTMainNavController &navigation) {
+                const QDeadlineTimer deadline(10000);
+                while (!KTDataManager::isLoggedIn() && !deadline.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 if (!KTDataManager::isLoggedIn())
                     return false;
-                const auto popovers = KTPopoverController::openPopovers();
-                if (popovers.isEmpty()) {
-                    auto *button = itemNamed(navigation.topViewController(), QStringLiteral("menuButton"));
-                    if (button)
-                        KTPopoverController::present(QStringLiteral("KTSettingsViewController"), button, QSizeF(280, 56));
-                    return false;
-                }
-                if (!popovers.first()->isOpen())
-                    return false;
+                KTPopoverController::present(QStringLiteral("KTSettingsViewController"), button, QSizeF(280, 56));
+                return !KTPopoverController::openPopovers().isEmpty();
+            },
+            [](KTMainNavController &) {
                 KTDataManager::session()->reset();
                 KTDataManager::saveSession();
                 return true;
