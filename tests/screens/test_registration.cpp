@@ -347,3 +347,17 @@ TEST_F(Registration, TheProviderMessageShowsAsPlainText)
     EXPECT_EQ(message->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_EQ(message->property("text").toString(), QStringLiteral("<b>Denied</b>"));
 }
+
+TEST_F(Registration, ASwipeDownEndsEditing)
+{
+    auto *field = panel->findChild<QQuickItem *>(QStringLiteral("signUpEmail"));
+    field->forceActiveFocus();
+    ASSERT_TRUE(field->hasActiveFocus());
+    const QPoint start(160, 60);
+    QTest::mousePress(scenes.window(), Qt::LeftButton, {}, start);
+    for (int y = 70; y <= 220; y += 10)
+        QTest::mouseMove(scenes.window(), QPoint(start.x(), y), 10);
+    QTest::mouseRelease(scenes.window(), Qt::LeftButton, {}, QPoint(start.x(), 220));
+    EXPECT_FALSE(field->hasActiveFocus());
+    EXPECT_TRUE(completions.isEmpty());
+}
