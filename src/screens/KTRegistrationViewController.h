@@ -39,7 +39,7 @@ public:
     QString facebookLabel() const { return providerLabel; }
     QVariantMap texts() const;
     // A sign-in or sign-up request is on its way; every path waits for it.
-    bool isBusy() const { return pendingLogin != nullptr; }
+    bool isBusy() const { return pendingLogin; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -70,7 +70,8 @@ private:
     void setMode(bool member, const QString &label);
     static QString fieldText(QQuickItem *field);
     void focusField(QQuickItem *field);
-    // Shown over the panel while a request runs; the caller starts the request.
+    // Sends one request under the overlay; its answer ends in finish().
+    void send(Path path, const QString &overlayText, const std::function<void(KTServerDataManager::Completion)> &request);
     void showOverlay(const QString &text);
     void removeOverlay();
     // Every answer ends here: the overlay goes, the password is forgotten, and the panel closes
@@ -89,7 +90,7 @@ private:
     QQuickItem *loginPasswordField = nullptr;
     bool memberMode = false;
     QString providerLabel;
-    KTServerDataManager::Operation pendingLogin;
+    bool pendingLogin = false;
     QPointer<KTActivityOverlay> overlay;
     Completion onComplete;
     bool closed = false;

@@ -3,6 +3,7 @@
 #include "presentation/KTAlertView.h"
 #include "core/KTDataManager.h"
 #include "account/KTSession.h"
+#include "server/KTServerDataManager.h"
 #include "platform/KTAnalytics.h"
 #include "platform/KTLocalized.h"
 
@@ -16,30 +17,34 @@ void KTRegistrationViewController::_onLoginPress()
     // A second Return while the first answer is on its way would sign in, and close, twice.
     if (closed || isBusy())
         return;
-    showOverlay(KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "AUTHENTICATING")));
-    QPointer<KTRegistrationViewController> self(this);
-    pendingLogin = KTServerDataManager::login(fieldText(loginEmailField), fieldText(loginPasswordField),
-                                              [self](const std::shared_ptr<KTApiError> &error) {
-                                                  if (self)
-                                                      self->finish(Path::SignIn, error);
-                                              });
+    const QString email = fieldText(loginEmailField);
+    const QString password = fieldText(loginPasswordField);
+    send(Path::SignIn, KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "AUTHENTICATING")),
+         [&](KTServerDataManager::Completion done) { KTServerDataManager::login(email, password, std::move(done)); });
 }
 
 void KTRegistrationViewController::socialUserInfoFetched(const QString &token)
 {
     if (closed || isBusy())
         return;
-    showOverlay(KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "AUTHENTICATING")));
-    QPointer<KTRegistrationViewController> self(this);
-    pendingLogin = KTServerDataManager::login(token, [self](const std::shared_ptr<KTApiError> &error) {
+    send(Path::Social, KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "AUTHENTICATING")),
+         [&](KTServerDataManager::Completion done) { KTServerDataManager::login(token, std::move(done)); });
+}
+
+void KTRegistrationViewController::send(Path path, const QString &overlayText,
+                                        const std::function<void(KTServerDataManager::Completion)> &request)
+{
+    showOverlay(overlayText);
+    pendingLogin = true;
+    request([self = QPointer(this), path](const std::shared_ptr<KTApiError> &error) {
         if (self)
-            self->finish(Path::Social, error);
+            self->finish(path, error);
     });
 }
 
 void KTRegistrationViewController::finish(Path path, const std::shared_ptr<KTApiError> &error)
 {
-    pendingLogin.reset();
+    pendingLogin = false;
     removeOverlay();
     // The password has done its job, or failed; it is not kept for the next attempt.
     auto user = KTDataManager::session()->user();
@@ -47,6 +52,8 @@ void KTRegistrationViewController::finish(Path path, const std::shared_ptr<KTApi
         user->password.reset();
         KTDataManager::saveSession();
     }
+    if (closed)
+        return;
     // An answer without a session identifier leaves the user signed out, whatever its status.
     if (error || !KTDataManager::isLoggedIn())
         return showFailure(path, error);

@@ -3,6 +3,7 @@
 #include "presentation/KTAlertView.h"
 #include "core/KTDataManager.h"
 #include "account/KTSession.h"
+#include "server/KTServerDataManager.h"
 #include "platform/KTAnalytics.h"
 #include "platform/KTLocalized.h"
 
@@ -36,12 +37,8 @@ void KTRegistrationViewController::_onSignUpPress()
     user->email = email;
     user->password = password;
     KTDataManager::saveSession();
-    showOverlay(KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "Signing Up")));
-    QPointer<KTRegistrationViewController> self(this);
-    pendingLogin = KTServerDataManager::registerUser(user, [self](const std::shared_ptr<KTApiError> &error) {
-        if (self)
-            self->finish(Path::SignUp, error);
-    });
+    send(Path::SignUp, KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "Signing Up")),
+         [&](KTServerDataManager::Completion done) { KTServerDataManager::registerUser(user, std::move(done)); });
 }
 
 QString KTRegistrationViewController::signUpFailureMessage(const std::shared_ptr<KTApiError> &error)
