@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QUrlQuery>
 
 #include <memory>
@@ -21,7 +22,7 @@ struct KTSocialLogin::Flow {
     QString redirectUri;
     QDateTime expires;
     KTLoopbackRedirect *listener = nullptr;
-    QNetworkReply *exchange = nullptr;
+    QPointer<QNetworkReply> exchange;  // its manager may go first at exit
     bool redirected = false;  // a flow takes one redirect, whatever came of it
 };
 
