@@ -216,6 +216,7 @@ KTServerDataManager::Operation KTServerDataManager::login(const QString &faceboo
 
 KTServerDataManager::Operation KTServerDataManager::logoutAndCall(Completion done)
 {
+    _signOutSocial();
     return callApi(QStringLiteral("logout"), [done](const KTApiOperation &, const QVariant &) {
         KTSessionStore::session()->reset();
         KTSessionStore::save();

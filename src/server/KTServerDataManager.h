@@ -40,6 +40,10 @@ public:
     static Operation login(const QString &email, const QString &password, Completion done);
     static Operation login(const QString &facebookToken, Completion done);
     static Operation logoutAndCall(Completion done);
+    // What signing out does to the social sign-in above this layer (its flow and token go
+    // before the service is even asked); installed by the layer connections.
+    static void setSocialSignOut(std::function<void()> signOut);
+    static void _signOutSocial();
     static Operation registerUser(const std::shared_ptr<KTUser> &user, Completion done);
     static Operation saveUser(const KTUser &user, Completion done);
     static Operation registerDevice(const QString &token, Completion done);
