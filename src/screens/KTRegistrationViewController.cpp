@@ -52,6 +52,7 @@ void KTRegistrationViewController::viewDidLoad()
     }
     // The provider's label keeps the sign-up wording until a mode button is pressed.
     setMode(!email.isEmpty(), signUpWithProvider());
+    listenToSocialLogin();
 }
 
 void KTRegistrationViewController::viewWillAppear(bool animated)

@@ -47,6 +47,8 @@ public:
     Q_INVOKABLE void _onAlreadyMember();
     Q_INVOKABLE void _onNotAMember();
     Q_INVOKABLE void _onSignUpPress();
+    // Starts the provider's flow in the browser, unless it or a request is on its way.
+    Q_INVOKABLE void _onFacebookPress();
     Q_INVOKABLE void _onLoginPress();
     Q_INVOKABLE void _onClosePress();
     Q_INVOKABLE void _onSwipeDown();
@@ -68,6 +70,8 @@ private:
     enum class Path { SignUp, SignIn, Social };
 
     void setMode(bool member, const QString &label);
+    // The provider's flow tells this panel how it ended.
+    void listenToSocialLogin();
     static QString fieldText(QQuickItem *field);
     void focusField(QQuickItem *field);
     // Sends one request under the overlay; its answer ends in finish().

@@ -4,9 +4,11 @@
 #include "RegistrationPanel.h"
 
 #include "core/KTDataManager.h"
+#include "OpenedUrls.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QUrlQuery>
 
 namespace {
 const QString kPassword = QStringLiteral("secret");  // exactly six characters: long enough
@@ -360,4 +362,54 @@ TEST_F(Registration, ASwipeDownEndsEditing)
     QTest::mouseRelease(scenes.window(), Qt::LeftButton, {}, QPoint(start.x(), 220));
     EXPECT_FALSE(field->hasActiveFocus());
     EXPECT_TRUE(completions.isEmpty());
+}
+
+// The provider's button through the development service's identity provider: the test plays
+// the browser, fetching the authorization page and bringing its redirect back to the app.
+TEST_F(Registration, TheProviderButtonSignsInThroughTheBrowserOnce)
+{
+    KTSocialLogin::shared().reset();
+    OpenedUrls browser{{QStringLiteral("http"), QStringLiteral("https")}};
+    const int successes = analyticsEvents(QStringLiteral("RegistrationFBSuccess"));
+    ASSERT_TRUE(scenes.click(panel, QStringLiteral("facebookButton")));
+    ASSERT_EQ(browser.opened.size(), 1);
+    const QUrl authorize = browser.opened.first();
+    const QUrlQuery query(authorize.query(QUrl::FullyEncoded));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("response_type")), QStringLiteral("code"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
+    EXPECT_FALSE(query.queryItemValue(QStringLiteral("state")).isEmpty());
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded), QStringLiteral("public_profile email user_location"));
+    ASSERT_TRUE(scenes.click(panel, QStringLiteral("facebookButton")));
+    EXPECT_EQ(browser.opened.size(), 1) << "a press while the flow runs opens nothing";
+
+    const DevServer::Reply consent = server->send("GET", authorize);
+    ASSERT_EQ(consent.status, 302) << consent.body.toStdString();
+    EXPECT_EQ(server->send("GET", QUrl(QString::fromUtf8(consent.header("Location")))).status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !completions.isEmpty(); }, 15000));
+    awaitAnswer();
+
+    EXPECT_EQ(completions, QList<bool>{true});
+    EXPECT_TRUE(KTDataManager::isLoggedIn());
+    EXPECT_EQ(analyticsEvents(QStringLiteral("RegistrationFBSuccess")), successes + 1);
+    EXPECT_EQ(strings(loginRequests()), strings({QStringLiteral("POST /api/login")}));
+    EXPECT_TRUE(KTSocialLogin::shared().accessToken().isEmpty()) << "the token is not kept once the service has it";
+    EXPECT_TRUE(alertTexts().empty());
+}
+
+TEST_F(Registration, DecliningAtTheProviderShowsNothing)
+{
+    KTSocialLogin::shared().reset();
+    OpenedUrls browser{{QStringLiteral("http"), QStringLiteral("https")}};
+    ASSERT_EQ(server->control(QStringLiteral("oauth"), {{QStringLiteral("consent"), QStringLiteral("deny")}}).status, 200);
+    ScreenLog log;
+    panel->_onFacebookPress();
+    ASSERT_EQ(browser.opened.size(), 1);
+    const DevServer::Reply consent = server->send("GET", browser.opened.first());
+    ASSERT_EQ(consent.status, 302);
+    server->send("GET", QUrl(QString::fromUtf8(consent.header("Location"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !KTSocialLogin::shared().isPending(); }, 15000));
+    EXPECT_EQ(strings(ScreenLog::lines()), strings({QStringLiteral("user cancelled login")}));
+    EXPECT_TRUE(alertTexts().empty());
+    EXPECT_TRUE(completions.isEmpty());
+    EXPECT_TRUE(loginRequests().isEmpty());
 }
