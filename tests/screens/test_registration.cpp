@@ -384,7 +384,8 @@ TEST_F(Registration, TheProviderButtonSignsInThroughTheBrowserOnce)
 
     const DevServer::Reply consent = server->send("GET", authorize);
     ASSERT_EQ(consent.status, 302) << consent.body.toStdString();
-    EXPECT_EQ(server->send("GET", QUrl(QString::fromUtf8(consent.header("Location")))).status, 200);
+    const QUrl redirect(QString::fromUtf8(consent.header("Location")));
+    EXPECT_EQ(server->send("GET", redirect).status, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !completions.isEmpty(); }, 15000));
     awaitAnswer();
 
@@ -393,6 +394,11 @@ TEST_F(Registration, TheProviderButtonSignsInThroughTheBrowserOnce)
     EXPECT_EQ(analyticsEvents(QStringLiteral("RegistrationFBSuccess")), successes + 1);
     EXPECT_EQ(strings(loginRequests()), strings({QStringLiteral("POST /api/login")}));
     EXPECT_TRUE(KTSocialLogin::shared().accessToken().isEmpty()) << "the token is not kept once the service has it";
+    QFile analytics(KTAnalytics::logPath());
+    ASSERT_TRUE(analytics.open(QIODevice::ReadOnly));
+    const QByteArray recorded = analytics.readAll();
+    for (const QString &secret : {QUrlQuery(redirect).queryItemValue(QStringLiteral("code")), query.queryItemValue(QStringLiteral("state"))})
+        EXPECT_FALSE(recorded.contains(secret.toUtf8())) << "the flow's secrets stay out of the analytics";
     EXPECT_TRUE(alertTexts().empty());
 }
 
