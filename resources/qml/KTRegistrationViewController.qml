@@ -1,8 +1,8 @@
 import QtQuick
 import Savorlane
 
-// Two panels (sign-up and sign-in) of which one shows, the provider's button, the mode switch,
-// the close button and the links; a swipe down puts the keyboard away.
+// Two panels (sign-up and sign-in) of which one shows, the provider's button, the mode switch
+// and the close button; a swipe down puts the keyboard away.
 KTRegistrationViewController {
     id: root
     signUpEmail: signUpEmailField
@@ -132,26 +132,6 @@ KTRegistrationViewController {
             kind: KTActionButton.Link
             text: root.alreadyMember ? root.texts.notAMember : root.texts.alreadyMember
             onClicked: root.alreadyMember ? root._onNotAMember() : root._onAlreadyMember()
-        }
-
-        Row {
-            anchors.horizontalCenter: parent.horizontalCenter
-            spacing: KTTheme.gap
-
-            KTActionButton {
-                objectName: "privacyLink"
-                kind: KTActionButton.Link
-                font: KTTheme.captionFont
-                text: root.texts.privacy
-                onClicked: root._onPrivacyPress()
-            }
-            KTActionButton {
-                objectName: "termsLink"
-                kind: KTActionButton.Link
-                font: KTTheme.captionFont
-                text: root.texts.terms
-                onClicked: root._onTermsPress()
-            }
         }
     }
 }

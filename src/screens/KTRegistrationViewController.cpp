@@ -36,8 +36,6 @@ QVariantMap KTRegistrationViewController::texts() const
         {QStringLiteral("email"), KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "Email"))},
         {QStringLiteral("password"), KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "Password"))},
         {QStringLiteral("or"), KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "REG_OR"))},
-        {QStringLiteral("privacy"), KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "REG_PRIVACY"))},
-        {QStringLiteral("terms"), KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "REG_TERMS"))},
         {QStringLiteral("close"), KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "WEB_CLOSE"))},
     };
 }
