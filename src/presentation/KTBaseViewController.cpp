@@ -14,6 +14,8 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include <utility>
+
 namespace {
 bool isTablet()
 {
@@ -127,6 +129,17 @@ void KTBaseViewController::performEmbedSegues()
         if (container->segue().isEmpty() || KTSegue::owningScreen(container) != this)
             continue;
         if (shouldPerformSegueWithIdentifier(container->segue(), container))
+            performEmbedSegue(container);
+        else
+            heldBackEmbeds.append(container);
+    }
+}
+
+void KTBaseViewController::performHeldBackEmbeds()
+{
+    const QList<QPointer<KTContainerView>> containers = std::exchange(heldBackEmbeds, {});
+    for (const QPointer<KTContainerView> &container : containers) {
+        if (container)
             performEmbedSegue(container);
     }
 }

@@ -97,18 +97,20 @@ protected:
     virtual void _onKeyboardWillShow(const KTNotification &notification);
     virtual void _onKeyboardWillHide(const KTNotification &notification);
     void setRememberedFrame(const QRectF &frame) { frameWhenShown = frame; }
-    // Runs the embed a container of this screen's scene declares, without asking
-    // shouldPerformSegueWithIdentifier: for a screen that held one back when it loaded.
-    bool performEmbedSegue(KTContainerView *container);
+    // Runs, each once and without asking again, the embeds of this screen's scene that its
+    // shouldPerformSegueWithIdentifier refused when it loaded: for a screen holding some back.
+    void performHeldBackEmbeds();
 
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
 
     bool isOnScreen() const;
     void performEmbedSegues();
+    bool performEmbedSegue(KTContainerView *container);
     bool runSegue(KTStoryboardSegue &segue, const QString &destination, QObject *sender);
 
     bool loaded = false;
+    QList<QPointer<KTContainerView>> heldBackEmbeds;
     Appearance appearance = Appearance::Disappeared;
     bool appearanceAnimated = false;
     bool told = false;

@@ -188,7 +188,6 @@ private:
     void showStandaloneList(Mode mode);
     void reloadLists();
     void firstFrameShown();
-    void embedHeldBack(QQuickItem *place);
     void syncStateChanged();
     static bool hasCatalogue();
     static int queuedClasses();

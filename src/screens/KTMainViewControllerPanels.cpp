@@ -25,24 +25,12 @@ bool KTMainViewController::shouldPerformSegueWithIdentifier(const QString &ident
 void KTMainViewController::firstFrameShown()
 {
     firstFrameSeen = true;
-    if (!_main_menu_vc)
-        embedHeldBack(_main_menu_view);
-    if (!_queue_menu_vc)
-        embedHeldBack(_queue_menu_view);
-    if (!_recipe_detail_screen)
-        embedHeldBack(_recipe_detail_view);
+    performHeldBackEmbeds();
     // Asked to open before the panel was embedded; it slides once it has its place and size.
     if (queueMenuWanted && _queue_menu_vc)
         _queue_menu_vc->showMenu(true);
     if (!queueVisible && !queueUpdateTimed)
         queuePanelTimer.start();
-}
-
-// An embed the scene declares, run once the first frame is on screen.
-void KTMainViewController::embedHeldBack(QQuickItem *place)
-{
-    if (auto *container = qobject_cast<KTContainerView *>(place))
-        performEmbedSegue(container);
 }
 
 void KTMainViewController::prepareForSegue(KTStoryboardSegue &segue, QObject *sender)

@@ -59,6 +59,7 @@ public:
     static Trace trace;
     static QSet<QString> refused;
     QList<Prepared> prepared;
+    using KTBaseViewController::performHeldBackEmbeds;
 
     bool shouldPerformSegueWithIdentifier(const QString &identifier, QObject *) override
     {
@@ -235,6 +236,24 @@ TEST_F(Segues, ARefusedSegueShowsNothing)
         EXPECT_EQ(source->findChild<KTContainerView *>()->childItems().size(), children);
         navigation()->popViewController(false);
     }
+}
+
+TEST_F(Segues, AnEmbedHeldBackAtLoadRunsOnceWhenItsScreenAsks)
+{
+    KTSegueRecorder::refused = {QStringLiteral("SegueToChild")};
+    auto *source = push("KTSegueSampleSource");
+    ASSERT_TRUE(source);
+    auto *container = source->findChild<KTContainerView *>();
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(source->childViewControllers().isEmpty());
+
+    KTSegueRecorder::trace.clear();
+    source->performHeldBackEmbeds();
+    EXPECT_EQ(only(KTSegueRecorder::trace, {"source"}), (Trace{"source.prepare:SegueToChild"})) << "not asked again";
+    EXPECT_EQ(source->childViewControllers().size(), 1);
+    EXPECT_EQ(container->childItems().size(), 1);
+    source->performHeldBackEmbeds();
+    EXPECT_EQ(source->childViewControllers().size(), 1) << "each held-back embed runs once";
 }
 
 TEST_F(Segues, PerformingInCodeRunsWithoutAskingAndUnknownOnesDoNothing)
