@@ -14,6 +14,8 @@ QString caFile();         // SAVORLANE_CA_FILE: extra PEM certificates to trust,
 QString backgroundSessionIdentifier();
 QString analyticsKey();
 QString crashReporterKey();
+QUrl termsUrl();          // SAVORLANE_TERMS_URL: the terms page, http or https
+QUrl privacyUrl();        // SAVORLANE_PRIVACY_URL: the privacy-policy page, http or https
 QString termsDateText();  // "Terms and Conditions Date", yyyy-MM-dd
 QString shortVersion();
 QString errorDomain();
@@ -21,4 +23,6 @@ QString errorDomain();
 // The rule an address override must meet; empty when it is acceptable, else the reason.
 // With `requireHttps`, plain http is still allowed to a loopback host.
 QString checkBaseAddress(const QString &text, bool requireHttps);
+// The rule a page address override must meet: an absolute http or https address.
+QString checkPageAddress(const QString &text);
 }

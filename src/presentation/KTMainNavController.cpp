@@ -329,3 +329,19 @@ KTMainScreen *KTMainNavController::mainViewController() const
     }
     return nullptr;
 }
+
+QObject *KTMainNavController::pushViewControllerNamed(const QString &identifier, bool animated)
+{
+    return pushScreen(identifier, animated) ? topViewController() : nullptr;
+}
+
+bool KTMainNavController::popToFirstViewControllerNamed(const QString &identifier, bool animated)
+{
+    for (auto *screen : viewControllers()) {
+        if (screen->objectName() == identifier) {
+            popToViewController(screen, animated);
+            return true;
+        }
+    }
+    return false;
+}

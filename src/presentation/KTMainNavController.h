@@ -64,6 +64,8 @@ public:
 
     void pushMainViewController(bool animated) override;
     KTMainScreen *mainViewController() const override;
+    QObject *pushViewControllerNamed(const QString &identifier, bool animated) override;
+    bool popToFirstViewControllerNamed(const QString &identifier, bool animated) override;
 
 signals:
     void initialScreenChanged();
