@@ -68,6 +68,7 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     }
     connect(mainWindow, &QQuickWindow::frameSwapped, this, &KTApplicationShell::firstFrameSwapped,
             Qt::SingleShotConnection);
+    connect(this, &KTApplicationShell::firstFrameSwapped, this, [] { qCDebug(lcApp) << "first frame on screen"; });
 
     KTDeviceOrientation::follow(mainWindow->screen());
     // The screens hear of the on-screen keyboard through the platform's keyboard frame.
