@@ -336,8 +336,9 @@ TEST_F(AppDelegateTest, LoginPushesTheRegistrationScreenAndLogoutReturnsToIt)
     for (const auto &c : logins) {
         SCOPED_TRACE(c.name);
         signOutLocally();
-        if (c.signedIn)
+        if (c.signedIn) {
             ASSERT_EQ(await([](auto done) { KTServerDataManager::login(QStringLiteral("fb-test-stack"), done); }), nullptr);
+        }
         RecordingNavigation navigation;
         KTAppDelegate delegate(navigation);
         KTAppDelegate::login(c.animated);
