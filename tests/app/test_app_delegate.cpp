@@ -274,50 +274,6 @@ TEST(AppDelegateRules, RemoteNotificationIsLoggedAndReportsNoData)
     EXPECT_TRUE(messages.first().contains(QStringLiteral("hello")));
 }
 
-namespace {
-// The "kind" of every analytics line written since `offset` bytes into the log.
-QStringList analyticsKindsSince(qint64 offset)
-{
-    QFile log(KTAnalytics::logPath());
-    if (!log.open(QIODevice::ReadOnly) || !log.seek(offset))
-        return {};
-    QStringList kinds;
-    for (const QByteArray &line : log.readAll().split('\n')) {
-        if (!line.isEmpty())
-            kinds.append(QJsonDocument::fromJson(line).object().value(QStringLiteral("kind")).toString());
-    }
-    return kinds;
-}
-}
-
-TEST_F(AppDelegateTest, TransitionsOpenAndCloseTheAnalyticsSession)
-{
-    KTDataManager::lastUpdated(QDateTime::currentDateTimeUtc());
-    RecordingNavigation navigation;
-    KTAppDelegate delegate(navigation);
-    const struct {
-        const char *name;
-        std::function<void()> transition;
-        QStringList kinds;
-    } cases[] = {
-        {"became active", [&] { delegate.applicationDidBecomeActive(State::Inactive); },
-         {QStringLiteral("session-open"), QStringLiteral("session-resume"), QStringLiteral("upload")}},
-        {"will resign active", [&] { delegate.applicationWillResignActive(); },
-         {QStringLiteral("session-close"), QStringLiteral("upload")}},
-        {"entered background", [&] { delegate.applicationDidEnterBackground(); },
-         {QStringLiteral("session-close"), QStringLiteral("upload")}},
-        {"will enter foreground", [&] { delegate.applicationWillEnterForeground(); },
-         {QStringLiteral("session-resume"), QStringLiteral("upload")}},
-        {"will terminate", [&] { delegate.applicationWillTerminate(); },
-         {QStringLiteral("session-close"), QStringLiteral("upload")}},
-    };
-    for (const auto &c : cases) {
-        const qint64 offset = QFileInfo(KTAnalytics::logPath()).size();
-        c.transition();
-        EXPECT_EQ(analyticsKindsSince(offset), c.kinds) << c.name;
-    }
-}
-
 TEST_F(AppDelegateTest, LoginPushesTheRegistrationScreenAndLogoutReturnsToIt)
 {
     const struct {
@@ -447,4 +403,49 @@ TEST_F(AppDelegateTest, RecipeLinksOpenTheStoredRecipesDetailAndNothingElseDoes)
     navigation.screen.detailsShown.clear();
     delegate.openURL(QUrl(QStringLiteral("savorlane://recipe/") + hrid));
     EXPECT_TRUE(navigation.screen.detailsShown.isEmpty()) << "without a main screen nothing opens";
+}
+
+namespace {
+// The "kind" of every analytics line written since `offset` bytes into the log.
+QStringList analyticsKindsSince(qint64 offset)
+{
+    QFile log(KTAnalytics::logPath());
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(offset))
+        return {};
+    QStringList kinds;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        if (!line.isEmpty())
+            kinds.append(QJsonDocument::fromJson(line).object().value(QStringLiteral("kind")).toString());
+    }
+    return kinds;
+}
+}
+
+// Termination tears the object store down for the rest of this process: this test stays last.
+TEST_F(AppDelegateTest, TransitionsOpenAndCloseTheAnalyticsSession)
+{
+    KTDataManager::lastUpdated(QDateTime::currentDateTimeUtc());
+    RecordingNavigation navigation;
+    KTAppDelegate delegate(navigation);
+    const struct {
+        const char *name;
+        std::function<void()> transition;
+        QStringList kinds;
+    } cases[] = {
+        {"became active", [&] { delegate.applicationDidBecomeActive(State::Inactive); },
+         {QStringLiteral("session-open"), QStringLiteral("session-resume"), QStringLiteral("upload")}},
+        {"will resign active", [&] { delegate.applicationWillResignActive(); },
+         {QStringLiteral("session-close"), QStringLiteral("upload")}},
+        {"entered background", [&] { delegate.applicationDidEnterBackground(); },
+         {QStringLiteral("session-close"), QStringLiteral("upload")}},
+        {"will enter foreground", [&] { delegate.applicationWillEnterForeground(); },
+         {QStringLiteral("session-resume"), QStringLiteral("upload")}},
+        {"will terminate", [&] { delegate.applicationWillTerminate(); },
+         {QStringLiteral("session-close"), QStringLiteral("upload")}},
+    };
+    for (const auto &c : cases) {
+        const qint64 offset = QFileInfo(KTAnalytics::logPath()).size();
+        c.transition();
+        EXPECT_EQ(analyticsKindsSince(offset), c.kinds) << c.name;
+    }
 }

@@ -172,8 +172,9 @@ TEST_F(HandOver, LaunchesAtTheSameMomentLeaveOneInstance)
         return std::count_if(launches.begin(), launches.end(), [](const auto &l) { return !l->isRunning(); }) == 2;
     }, 20000));
     for (const auto &launch : launches) {
-        if (!launch->isRunning())
+        if (!launch->isRunning()) {
             EXPECT_EQ(launch->exitCode(), 0) << launch->output().toStdString();
+        }
     }
     QTest::qWait(1000);
     EXPECT_EQ(std::count_if(launches.begin(), launches.end(), [](const auto &l) { return l->isRunning(); }), 1)
