@@ -84,12 +84,12 @@ protected:
     {
         server = startCatalogueService();
         KTDataManager::onBoardingShown(true);
-        const auto week = KTRecipe::currentWeek();
-        if (!week.isEmpty())
-            hrid = week.first()->hrid().value_or(QString());
+        const auto stored = KTRecipe::all();
+        if (!stored.isEmpty())
+            hrid = stored.first()->hrid().value_or(QString());
     }
     static void TearDownTestSuite() { stopCatalogueService(server); }
-    void SetUp() override { ASSERT_FALSE(hrid.isEmpty()) << "the sample catalogue has a current week"; }
+    void SetUp() override { ASSERT_FALSE(hrid.isEmpty()) << "the sample catalogue is stored"; }
 
     static QString home() { return TestSupport::dataRoot(); }
     static QString link() { return QStringLiteral("savorlane://recipe/") + hrid; }
