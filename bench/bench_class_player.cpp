@@ -4,7 +4,9 @@
 //  - first frame: from the player's viewDidAppear (the end of its animated push, which is
 //    reported apart) to the first frame of the step it opens on (step 0, which has a video in
 //    the sample class), against a QMediaPlayer with a QVideoSink made, loading and playing the
-//    same file; the sides alternate sample by sample.
+//    same file. The player opens in a window holding spare video items, as the app's does once
+//    a downloaded class's detail screen has rested, and also, as a third series, in a window
+//    showing its first video; the three take turns sample by sample.
 //  - step switch: a drag between two steps through the player's own path (the list's
 //    deceleration, then the player's end-of-deceleration call), from the end of the deceleration
 //    until the new step's video has sent a frame and its narration has moved past 0, against a
@@ -31,6 +33,7 @@
 #include "presentation/KTStoryboard.h"
 #include "screens/KTRecipeClassViewController.h"
 #include "screens/KTStepByStepCell.h"
+#include "screens/KTVideoOutputPool.h"
 #include "server/KTServerDataManager.h"
 
 #include <QAudioOutput>
@@ -159,15 +162,23 @@ std::shared_ptr<KTRecipe> downloadedClass()
     return there ? recipe : nullptr;
 }
 
-// The player in the application window at the phone's size, holding the class.
+// The player in the application window at the phone's size, holding the class. A window that
+// has shown a video before (the app's, after its featured previews or the detail's movie) holds
+// spare video items; `firstVideo` opens the player in a window that has not.
 struct PlayerScreen {
-    explicit PlayerScreen(const std::shared_ptr<KTRecipe> &recipe)
+    PlayerScreen(const std::shared_ptr<KTRecipe> &recipe, bool firstVideo)
     {
+        QQmlEngine *engine = qmlEngine(window.navigation());
         player = qobject_cast<KTRecipeClassViewController *>(
-            KTStoryboard::instantiate(*qmlEngine(window.navigation()), QStringLiteral("KTRecipeClassViewController")));
+            KTStoryboard::instantiate(*engine, QStringLiteral("KTRecipeClassViewController")));
         if (player)
             player->setRecipe(recipe);
         window.window()->grabWindow();
+        if (firstVideo)
+            return;
+        KTVideoOutputPool &pool = KTVideoOutputPool::shared();
+        pool.prepare(window.window(), engine);
+        spinUntil([&] { return pool.spareCount(window.window()) == KTVideoOutputPool::kSpares; }, 10000);
     }
     ~PlayerScreen() { KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(10)); }
     bool playing(int step) const
@@ -186,9 +197,9 @@ struct Opening {
     double frameMs = -1;  // viewDidAppear to the opening step's first frame
 };
 
-Opening openPlayer(const std::shared_ptr<KTRecipe> &recipe)
+Opening openPlayer(const std::shared_ptr<KTRecipe> &recipe, bool firstVideo)
 {
-    PlayerScreen screen(recipe);
+    PlayerScreen screen(recipe, firstVideo);
     if (!screen.player)
         return {};
     QElapsedTimer clock;
@@ -377,7 +388,7 @@ struct Switches {
 
 Switches appSwitches(const std::shared_ptr<KTRecipe> &recipe, int count)
 {
-    PlayerScreen screen(recipe);
+    PlayerScreen screen(recipe, true);
     if (!screen.player)
         return {};
     screen.window.navigation()->pushViewController(screen.player, false);
@@ -472,19 +483,21 @@ int main(int argc, char **argv)
                 static_cast<long long>(recipe->orderedSteps().size()), qPrintable(QGuiApplication::platformName()));
 
     // First frame: one untimed opening of each side, then the sides alternate.
-    openPlayer(recipe);
+    openPlayer(recipe, false);
     openBare(openingVideo);
-    std::vector<double> pushes, appFirst, bareFirst;
-    for (int i = 0; i < 2 * samples; ++i) {
-        const bool app = (i % 2 == 0) == (i / 2 % 2 == 0);
-        if (app) {
-            const Opening opening = openPlayer(recipe);
+    std::vector<double> pushes, appFirst, appFirstVideo, bareFirst;
+    for (int i = 0; i < 3 * samples; ++i) {
+        // The three kinds take turns, the one that starts a triple moving on by one each time.
+        const int kind = (i + i / 3) % 3;
+        if (kind < 2) {
+            const Opening opening = openPlayer(recipe, kind == 1);
             if (opening.frameMs < 0) {
                 std::fprintf(stderr, "bench_class_player: the player showed no frame\n");
                 return 1;
             }
-            pushes.push_back(opening.pushMs);
-            appFirst.push_back(opening.frameMs);
+            if (kind == 0)
+                pushes.push_back(opening.pushMs);
+            (kind == 0 ? appFirst : appFirstVideo).push_back(opening.frameMs);
         } else {
             const double took = openBare(openingVideo);
             if (took < 0) {
@@ -502,6 +515,9 @@ int main(int argc, char **argv)
     const double firstRatio = percentile(appFirst, 0.5) / percentile(bareFirst, 0.5);
     std::printf("ratio: median %.2f (goal: at most 1.25) %s, p95 %.2f\n", firstRatio, firstRatio <= 1.25 ? "met" : "MISSED",
                 percentile(appFirst, 0.95) / percentile(bareFirst, 0.95));
+    report("player, first video of its window", appFirstVideo);
+    std::printf("ratio: median %.2f, p95 %.2f\n", percentile(appFirstVideo, 0.5) / percentile(bareFirst, 0.5),
+                percentile(appFirstVideo, 0.95) / percentile(bareFirst, 0.95));
     std::fflush(stdout);
 
     // Step switches in rounds of ten a side, which side goes first turning by round.

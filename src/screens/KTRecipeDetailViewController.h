@@ -141,6 +141,7 @@ private:
     void _play();
     void _pause();
     void _onPlayComplete();
+    void prepareClassVideos();
     void _cleanupPlayer();
     bool isMovieReady() const;
     // The frame the movie showed last; null when it showed none.

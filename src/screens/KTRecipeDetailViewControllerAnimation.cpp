@@ -66,6 +66,8 @@ void KTRecipeDetailViewController::finishOpening(const std::function<void()> &ca
         _play();
         if (callback)
             callback();
+    } else {
+        prepareClassVideos();
     }
     _updateContentSize();
 }

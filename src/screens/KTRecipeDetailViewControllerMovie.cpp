@@ -3,6 +3,7 @@
 #include "KTRecipeDetailViewController.h"
 
 #include "KTVideoFrames.h"
+#include "KTVideoOutputPool.h"
 #include "model/KTRecipe.h"
 #include "platform/KTLogging.h"
 
@@ -12,8 +13,6 @@
 #include <QQmlEngine>
 
 namespace {
-const QByteArray kMovieLayer = QByteArrayLiteral(
-    "import QtQuick\nimport QtMultimedia\nVideoOutput { anchors.fill: parent; fillMode: VideoOutput.PreserveAspectCrop }\n");
 const QByteArray kMoviePlayer = QByteArrayLiteral("import QtMultimedia\nMediaPlayer { audioOutput: AudioOutput {} }\n");
 
 QObject *createFrom(QQmlEngine *engine, QQmlContext *context, const QByteArray &scene)
@@ -62,10 +61,7 @@ void KTRecipeDetailViewController::makeMovie()
     player->setParent(this);
     _movie_player = player;
     if (_has_video) {
-        if (auto *layer = qobject_cast<QQuickItem *>(createFrom(engine, qmlContext(this), kMovieLayer))) {
-            layer->setVisible(false);
-            layer->setParentItem(_image_view);
-            layer->setParent(_image_view);
+        if (QQuickItem *layer = KTVideoOutputPool::shared().take(_image_view, engine)) {
             _movie_layer = layer;
             movieFrames = std::make_unique<KTVideoFrames>(layer->property("videoSink").value<QObject *>());
             player->setProperty("videoOutput", QVariant::fromValue<QObject *>(layer));
@@ -128,6 +124,15 @@ void KTRecipeDetailViewController::_onPlayComplete()
 {
     _movie_player->setProperty("position", 0);
     _pause();
+    prepareClassVideos();
+}
+
+// With the movie over and nothing moving, the video items of the class Play opens are made
+// now rather than when its first step is to play.
+void KTRecipeDetailViewController::prepareClassVideos()
+{
+    if (_recipe && _recipe->isDownloaded() && window())
+        KTVideoOutputPool::shared().prepare(window(), qmlEngine(this));
 }
 
 void KTRecipeDetailViewController::_onMoviePress()

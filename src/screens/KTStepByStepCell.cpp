@@ -50,6 +50,10 @@ void KTStepByStepCell::_setActive(bool isActive)
         return;
     _mute_audio = false;
     updateVideo(existingFile(step->videoUrl()));
+    // The narration loads beside the video rather than after it is ready, so both can start
+    // together without the video waiting for the narration's player to be made.
+    if (!_audio_player && !_audio_url.isEmpty())
+        makeAudioPlayer();
     rewindNarration();
 }
 

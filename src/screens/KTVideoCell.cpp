@@ -1,5 +1,7 @@
 #include "KTVideoCell.h"
 
+#include "KTVideoOutputPool.h"
+
 #include "platform/KTDecodedImages.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTLogging.h"
@@ -11,12 +13,10 @@
 #include <QQuickWindow>
 
 namespace {
-// The player and its video item come from the QtMultimedia QML module when the first video is
-// set, and are driven through their properties and invokable methods: a scene of cards imports
-// nothing of Qt Multimedia before it shows a video, and the app calls nothing in Qt Multimedia
-// directly, so the library and the sound server's client it brings are not loaded at launch.
-const QByteArray kVideoItem = QByteArrayLiteral(
-    "import QtQuick\nimport QtMultimedia\nVideoOutput { anchors.fill: parent; fillMode: VideoOutput.PreserveAspectCrop }\n");
+// The player comes from the QtMultimedia QML module when the first video is set, and is driven
+// through its properties and invokable methods: a scene of cards imports nothing of Qt
+// Multimedia before it shows a video, and the app calls nothing in Qt Multimedia directly, so
+// the library and the sound server's client it brings are not loaded at launch.
 const QByteArray kPlayer = QByteArrayLiteral("import QtMultimedia\nMediaPlayer {}\n");
 
 bool isReadyStatus(int status)
@@ -212,19 +212,16 @@ bool KTVideoCell::makePlayer()
         qCWarning(lcScreens) << "a video cell needs its scene's engine and picture to show a video";
         return false;
     }
-    QQmlContext *context = qmlContext(this);
-    QObject *madeItem = createFrom(engine, context, kVideoItem);
-    auto *item = qobject_cast<QQuickItem *>(madeItem);
-    QObject *madePlayer = item ? createFrom(engine, context, kPlayer) : nullptr;
+    QObject *madePlayer = createFrom(engine, qmlContext(this), kPlayer);
     if (!madePlayer || !madePlayer->inherits("QMediaPlayer")) {
         delete madePlayer;
-        delete madeItem;
         return false;
     }
-    item->setVisible(false);
-    item->setParentItem(picture);
-    item->setParent(picture);
-    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    QQuickItem *item = KTVideoOutputPool::shared().take(picture, engine);
+    if (!item) {
+        delete madePlayer;
+        return false;
+    }
     output = item;
     QQmlEngine::setObjectOwnership(madePlayer, QQmlEngine::CppOwnership);
     madePlayer->setParent(this);

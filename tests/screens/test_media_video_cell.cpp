@@ -3,6 +3,7 @@
 // item's sink; the source changes only with the address, and no address hides the video.
 #include "RecipeCardScene.h"
 #include "MediaPlayerOf.h"
+#include "screens/KTVideoOutputPool.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -142,6 +143,46 @@ TEST_F(VideoCell, TheSourceChangesOnlyWithTheAddressAndNoAddressHidesTheVideo)
     card->play();
     EXPECT_FALSE(isPlaying(card)) << "nothing to play";
     scene.capture.save(QStringLiteral("recipe-cards-featured-no-video"));
+}
+
+// A spare is an item already placed in its window; the card takes one of its own window, and its
+// preview's frames reach it as they reach an item made on the spot.
+TEST_F(VideoCell, ACardTakesASpareVideoItemOfItsOwnWindowAndItsPreviewReachesIt)
+{
+    RecipeCardScene scene, otherScene;
+    ASSERT_TRUE(scene.isReady() && otherScene.isReady());
+    const auto recipe = recipes(1).constFirst();
+    ASSERT_TRUE(downloadFiles(recipe));
+    KTVideoOutputPool &pool = KTVideoOutputPool::shared();
+    QQuickWindow *window = scene.capture.window();
+    pool.prepare(window, qmlEngine(scene.capture.root()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pool.spareCount(window) == KTVideoOutputPool::kSpares; }, 5000));
+
+    otherScene.showFeatured({recipe});
+    KTFeaturedRecipeViewCell *otherCard = otherScene.featuredCard(0);
+    ASSERT_TRUE(otherCard);
+    otherCard->setActive(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isPlaying(otherCard); }, 5000));
+    EXPECT_EQ(pool.spareCount(window), KTVideoOutputPool::kSpares) << "another window's video makes its own item";
+    EXPECT_EQ(otherCard->videoOutput()->window(), otherScene.capture.window());
+    otherCard->setActive(false);
+
+    scene.showFeatured({recipe});
+    KTFeaturedRecipeViewCell *card = scene.featuredCard(0);
+    ASSERT_TRUE(card);
+    card->setActive(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isPlaying(card); }, 5000));
+    EXPECT_EQ(pool.spareCount(window), KTVideoOutputPool::kSpares - 1) << "the card's video item was a spare";
+    QQuickItem *output = card->videoOutput();
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->parentItem(), card->imageView());
+    EXPECT_EQ(output->size(), card->imageView()->size()) << "it fills the picture";
+    QVideoSink *sink = mediaPlayerOf(card->videoPlayer())->videoSink();
+    ASSERT_EQ(sink, output->property("videoSink").value<QVideoSink *>());
+    int litFrames = 0;
+    QObject watch;
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, &watch, [&](const QVideoFrame &frame) { litFrames += isLit(frame); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return litFrames > 3; }, 5000));
 }
 
 TEST_F(VideoCell, AFeaturedCardActivatedBeforeItsPreviewArrivedPlaysItOnArrival)

@@ -4,6 +4,9 @@
 #include "RecipeDetailFixture.h"
 
 #include "MediaPlayerOf.h"
+#include "screens/KTVideoOutputPool.h"
+
+#include <QDateTime>
 
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -79,6 +82,27 @@ TEST_F(RecipeDetailRemote, TheHypePlaysOnceOverThePictureAndItsLastFrameStaysAsI
     EXPECT_FALSE(screen.detail->movieLayer()->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.host.main->isDetailViewShowing(); }, 5000));
     EXPECT_EQ(screen.detail->moviePlayer(), nullptr);
+}
+
+TEST_F(RecipeDetailRemote, ADownloadedClassesDetailMakesThePlayersVideoItemsOnceItsMovieHasEnded)
+{
+    const auto recipe = recipeWithStill(QStringLiteral("roast-chicken-lemon"));
+    ASSERT_TRUE(recipe);
+    KTVideoOutputPool &pool = KTVideoOutputPool::shared();
+    for (const bool downloaded : {false, true}) {
+        SCOPED_TRACE(downloaded ? "class on the device" : "class not downloaded");
+        recipe->set(KTRecipe::Attribute::downloaded, downloaded ? QVariant(QDateTime::currentDateTime()) : QVariant());
+        Screen screen;
+        ASSERT_TRUE(screen.open(recipe));
+        QQuickWindow *window = screen.detail->window();
+        EXPECT_EQ(pool.spareCount(window), 0) << "nothing is made while the movie plays";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.detail->isPlaying(); }, 15000));
+        const int expected = downloaded ? KTVideoOutputPool::kSpares : 0;
+        // The spares come one per event-loop turn; none must come for a class not downloaded.
+        EXPECT_EQ(QTest::qWaitFor([&] { return pool.spareCount(window) == KTVideoOutputPool::kSpares; }, 3000), downloaded);
+        EXPECT_EQ(pool.spareCount(window), expected);
+    }
+    recipe->set(KTRecipe::Attribute::downloaded, QVariant());
 }
 
 TEST_F(RecipeDetailRemote, AHypeThatShowsNoPictureLeavesTheStillAsItCloses)
