@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
@@ -36,7 +37,12 @@ KTInstanceChannel::~KTInstanceChannel() = default;
 QString KTInstanceChannel::serverName()
 {
     const QByteArray key = QByteArray::number(qulonglong(::getuid())) + '\n' + QDir(dataFolder()).canonicalPath().toUtf8();
-    return QStringLiteral("savorlane-") + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32));
+    const QString name = QStringLiteral("savorlane-")
+        + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32));
+    // In the user's own runtime folder no other user can take the name first and receive the
+    // links; without one, the shared temporary folder with an owner-only socket.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() || !QFileInfo(runtime).isDir() ? name : QDir(runtime).filePath(name);
 }
 
 KTInstanceChannel::Role KTInstanceChannel::claim(const QUrl &url)

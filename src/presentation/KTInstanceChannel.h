@@ -23,12 +23,14 @@ public:
     };
     // A line longer than this is no URL of ours: the connection is dropped unread.
     static constexpr qsizetype kMaxLineLength = 4096;
-    static constexpr int kAnswerTimeoutMs = 2000;
+    // A running instance answers from its event loop, which a launch still building its window
+    // has not reached yet.
+    static constexpr int kAnswerTimeoutMs = 10000;
 
     explicit KTInstanceChannel(QObject *parent = nullptr);
     ~KTInstanceChannel() override;
 
-    // The socket name for this user and data root.
+    // The socket for this user and data root.
     static QString serverName();
     // Listens, or hands `url` (may be empty: the running window is only raised) to the
     // running process and waits for its answer.
