@@ -8,6 +8,7 @@
 #include "platform/KTCrashReporter.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTLocalNotification.h"
+#include "platform/KTLocalized.h"
 #include "platform/KTLogging.h"
 #include "platform/KTNotificationCenter.h"
 #include "ordering/KTPurchaseManager.h"
@@ -243,32 +244,34 @@ QObject *KTAppDelegate::showWebView(const QString &url, KTRootNavigation &presen
 }
 
 namespace {
-QObject *titled(QObject *page, const QString &title)
+QObject *titled(QObject *page, const char *title)
 {
     if (page)
-        page->setProperty("title", title);
+        page->setProperty("title", KTLocalized::string(title));
     return page;
 }
+const char *const kTermsTitle = QT_TRANSLATE_NOOP("Savorlane", "Terms and Conditions");
+const char *const kPrivacyTitle = QT_TRANSLATE_NOOP("Savorlane", "Privacy Policy");
 }
 
 QObject *KTAppDelegate::showTermsAndConditions()
 {
-    return titled(showWebView(KTConfig::termsUrl().toString()), QStringLiteral("Terms and Conditions"));
+    return titled(showWebView(KTConfig::termsUrl().toString()), kTermsTitle);
 }
 
 QObject *KTAppDelegate::showTermsAndConditions(KTRootNavigation &presenter)
 {
-    return titled(showWebView(KTConfig::termsUrl().toString(), presenter), QStringLiteral("Terms and Conditions"));
+    return titled(showWebView(KTConfig::termsUrl().toString(), presenter), kTermsTitle);
 }
 
 QObject *KTAppDelegate::showPrivacyPolicy()
 {
-    return titled(showWebView(KTConfig::privacyUrl().toString()), QStringLiteral("Privacy Policy"));
+    return titled(showWebView(KTConfig::privacyUrl().toString()), kPrivacyTitle);
 }
 
 QObject *KTAppDelegate::showPrivacyPolicy(KTRootNavigation &presenter)
 {
-    return titled(showWebView(KTConfig::privacyUrl().toString(), presenter), QStringLiteral("Privacy Policy"));
+    return titled(showWebView(KTConfig::privacyUrl().toString(), presenter), kPrivacyTitle);
 }
 
 bool KTAppDelegate::openURL(const QUrl &url)
