@@ -23,6 +23,7 @@ class KTMainNavController : public KTBaseViewController, public KTRootNavigation
 
 public:
     static constexpr int kPushDurationMs = 300;
+    static constexpr char kMainScene[] = "KTMainViewController";
 
     explicit KTMainNavController(QQuickItem *parent = nullptr);
 
