@@ -7,11 +7,13 @@
 
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
+#include "presentation/KTInstanceChannel.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
 
@@ -179,4 +181,23 @@ TEST_F(HandOver, LaunchesAtTheSameMomentLeaveOneInstance)
     QTest::qWait(1000);
     EXPECT_EQ(std::count_if(launches.begin(), launches.end(), [](const auto &l) { return l->isRunning(); }), 1)
         << "one instance keeps running";
+}
+
+// Any program of the user can write to the socket: a line over 4 KiB is dropped unanswered,
+// even one that starts as a valid link, and the instance goes on taking launches.
+TEST_F(HandOver, TheRunningInstanceDropsAnOverLongLine)
+{
+    AppProcess running(home());
+    ASSERT_TRUE(running.waitFor(kFirstFrame)) << running.output().toStdString();
+    QLocalSocket forged;
+    forged.connectToServer(KTInstanceChannel::serverName());
+    ASSERT_TRUE(forged.waitForConnected(5000)) << forged.errorString().toStdString();
+    forged.write(link().toUtf8() + "?pad=" + QByteArray(5000, 'a') + '\n');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forged.state() == QLocalSocket::UnconnectedState; }, 5000));
+    EXPECT_FALSE(forged.readAll().contains("ok"));
+
+    AppProcess later(home(), {link()});
+    expectHandedOver(later);
+    EXPECT_TRUE(running.waitFor(kDetail + hrid)) << running.output().toStdString();
+    EXPECT_EQ(running.output().count(kDetail), 1) << "the dropped line opened nothing";
 }
