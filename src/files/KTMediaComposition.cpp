@@ -1,27 +1,15 @@
 #include "KTMediaComposition.h"
 
 #include "platform/KTDispatch.h"
+#include "platform/KTLoadableModule.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QLibrary>
 #include <QMutex>
 
 #include <cstdio>
 
 namespace {
 using RemuxEntry = int (*)(const char *video, const char *audio, const char *target, char *error, int errorSize);
-
-// Next to the executable when installed; the build tree's copy for tests and development runs.
-QStringList modulePlaces()
-{
-    QStringList places;
-    if (QCoreApplication::instance())
-        places << QCoreApplication::applicationDirPath();
-    places << QStringLiteral(SAVORLANE_MEDIA_MODULE_DIR);
-    return places;
-}
 
 // Loaded once, on first use, and kept for the life of the process.
 RemuxEntry remuxEntry(QString *failure)
@@ -30,26 +18,14 @@ RemuxEntry remuxEntry(QString *failure)
     static RemuxEntry entry = nullptr;
     static QString loadFailure;
     QMutexLocker locker(&lock);
-    if (entry || !loadFailure.isEmpty()) {
-        *failure = loadFailure;
-        return entry;
+    if (!entry && loadFailure.isEmpty()) {
+        const QList<QFunctionPointer> entries = KTLoadableModule::load(
+            QStringLiteral("libsavorlane_media.so"), QStringLiteral(SAVORLANE_MEDIA_MODULE_DIR), {QStringLiteral("kt_media_remux")}, &loadFailure);
+        if (!entries.isEmpty())
+            entry = reinterpret_cast<RemuxEntry>(entries.constFirst());
     }
-    for (const QString &place : modulePlaces()) {
-        QLibrary module(QDir(place).filePath(QStringLiteral("libsavorlane_media.so")));
-        if (!module.load()) {
-            loadFailure = module.errorString();
-            continue;
-        }
-        entry = reinterpret_cast<RemuxEntry>(module.resolve("kt_media_remux"));
-        if (entry) {
-            loadFailure.clear();
-            return entry;
-        }
-        loadFailure = QStringLiteral("the media module has no entry point");
-    }
-    loadFailure = QStringLiteral("cannot load the media module: ") + loadFailure;
     *failure = loadFailure;
-    return nullptr;
+    return entry;
 }
 
 QString remux(const QUrl &video, const QUrl &audio, const QString &path)

@@ -1,10 +1,8 @@
 #include "KTVideoFrames.h"
 
+#include "platform/KTLoadableModule.h"
 #include "platform/KTLogging.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QMutex>
 
 namespace {
@@ -15,16 +13,6 @@ struct FramesModule {
     int (*count)(void *watch) = nullptr;
     bool (*last)(void *watch, QImage *image) = nullptr;
 };
-
-// Next to the executable when installed; the build tree's copy for tests and development runs.
-QStringList modulePlaces()
-{
-    QStringList places;
-    if (QCoreApplication::instance())
-        places << QCoreApplication::applicationDirPath();
-    places << QStringLiteral(SAVORLANE_FRAMES_MODULE_DIR);
-    return places;
-}
 
 // Loaded once, when the first movie shows, and kept for the life of the process: a frame is a
 // Qt Multimedia type, and calling it from the screens' library would link Qt Multimedia into
@@ -38,20 +26,21 @@ const FramesModule *framesModule()
     if (tried)
         return module.watch ? &module : nullptr;
     tried = true;
-    for (const QString &place : modulePlaces()) {
-        QLibrary library(QDir(place).filePath(QStringLiteral("libsavorlane_frames.so")));
-        if (!library.load())
-            continue;
-        module.watch = reinterpret_cast<decltype(module.watch)>(library.resolve("kt_frames_watch"));
-        module.release = reinterpret_cast<decltype(module.release)>(library.resolve("kt_frames_release"));
-        module.count = reinterpret_cast<decltype(module.count)>(library.resolve("kt_frames_count"));
-        module.last = reinterpret_cast<decltype(module.last)>(library.resolve("kt_frames_last"));
-        if (module.watch && module.release && module.count && module.last)
-            return &module;
-        module = {};
+    QString failure;
+    const QList<QFunctionPointer> entries = KTLoadableModule::load(
+        QStringLiteral("libsavorlane_frames.so"), QStringLiteral(SAVORLANE_FRAMES_MODULE_DIR),
+        {QStringLiteral("kt_frames_watch"), QStringLiteral("kt_frames_release"), QStringLiteral("kt_frames_count"),
+         QStringLiteral("kt_frames_last")},
+        &failure);
+    if (entries.isEmpty()) {
+        qCWarning(lcScreens).noquote() << failure << "- a movie cannot be frozen into its picture";
+        return nullptr;
     }
-    qCWarning(lcScreens) << "the video frames module is missing: a movie cannot be frozen into its picture";
-    return nullptr;
+    module.watch = reinterpret_cast<decltype(module.watch)>(entries.at(0));
+    module.release = reinterpret_cast<decltype(module.release)>(entries.at(1));
+    module.count = reinterpret_cast<decltype(module.count)>(entries.at(2));
+    module.last = reinterpret_cast<decltype(module.last)>(entries.at(3));
+    return &module;
 }
 }
 

@@ -50,14 +50,13 @@ TEST_F(MainScreenPreview, TheSelectedFeaturedCardPlaysItsPreviewOnScreen)
     ASSERT_TRUE(video);
     QVideoSink *sink = mediaPlayerOf(card->videoPlayer())->videoSink();
     ASSERT_TRUE(sink);
-    int framesWithPicture = 0;
-    // Goes before the counter does, so a late frame never writes to it.
+    int frames = 0;
+    // Goes before the counter does, so a late frame never writes to it. The frames are only
+    // counted: reading a GL frame back on the GUI thread for each one (as `toImage` does) can
+    // hold the video pipeline up when the process runs slowly, as under the sanitizers.
     QObject watch;
-    QObject::connect(sink, &QVideoSink::videoFrameChanged, &watch, [&](const QVideoFrame &frame) {
-        const QImage image = frame.toImage();
-        framesWithPicture += !image.isNull() && image.pixelColor(image.width() / 2, image.height() / 2).lightness() > 0;
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithPicture > 5; }, 30000)) << "frames reach the card's video item";
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, &watch, [&](const QVideoFrame &frame) { frames += frame.isValid(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 5; }, 30000)) << "frames reach the card's video item";
 
     // The window's picture shows, in the video item's place, the frame the player decoded.
     screen.settle();
