@@ -2,6 +2,7 @@
 
 #include "KTRootNavigation.h"
 #include "core/KTDataManager.h"
+#include "core/KTSocialLogin.h"
 #include "platform/KTAnalytics.h"
 #include "platform/KTClock.h"
 #include "platform/KTConfig.h"
@@ -282,6 +283,9 @@ bool KTAppDelegate::openURL(const QUrl &url)
         urlsBeforeLaunch.append(url);
         return false;
     }
+    // A sign-in redirect is the social layer's alone, accepted or refused.
+    if (KTSocialLogin::shared().handleOpenURL(url))
+        return true;
     openRecipeLink(url);
     return false;
 }

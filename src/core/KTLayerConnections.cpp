@@ -1,5 +1,6 @@
 #include "KTLayerConnections.h"
 
+#include "KTSocialLogin.h"
 #include "account/KTUser.h"
 #include "model/KTRecipe.h"
 #include "server/KTQueueObject.h"
@@ -11,4 +12,5 @@ void KTLayerConnections::connect()
         return KTServerDataManager::downloadRecipe(recipe, asset);
     });
     KTUser::setRemoteSave([](const KTUser &user) { KTServerDataManager::saveUser(user, nullptr); });
+    KTServerDataManager::setSocialSignOut([] { KTSocialLogin::shared().reset(); });
 }

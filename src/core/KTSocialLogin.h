@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+class QUrlQuery;
+
 // Sign-in through the identity provider in the system browser: authorization code with PKCE
 // (S256) and a state value. The redirect comes back to a one-shot loopback listener or to the
 // application's URL scheme; the code is exchanged by a request of the app, so no token ever
@@ -47,6 +49,14 @@ signals:
 
 private:
     explicit KTSocialLogin(QObject *parent = nullptr);
+    ~KTSocialLogin() override;
+    // The loopback listener's and the scheme's redirects: true when the pending flow took it.
+    bool onRedirect(const QUrlQuery &query);
+    void failFromProvider(const QString &error, const QString &description);
+    void exchange(const QString &code);
+    void fail(ErrorKind kind, const QString &userMessage, const QString &description);
+    void endFlow();
+
     struct Flow;
     Flow *flow = nullptr;
     QString token;

@@ -77,6 +77,17 @@ QString KTConfig::caFile()
     return qEnvironmentVariable("SAVORLANE_CA_FILE");
 }
 
+QUrl KTConfig::oauthBase()
+{
+    return baseAddress("SAVORLANE_OAUTH_BASE", kt::buildconfig::oauthBase, true);
+}
+
+QString KTConfig::oauthClientId()
+{
+    const QString override = qEnvironmentVariable("SAVORLANE_OAUTH_CLIENT_ID");
+    return override.isEmpty() ? QString::fromUtf8(kt::buildconfig::oauthClientId) : override;
+}
+
 QString KTConfig::backgroundSessionIdentifier()
 {
     return QString::fromUtf8(kt::buildconfig::backgroundSessionId);

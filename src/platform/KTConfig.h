@@ -10,7 +10,9 @@ namespace KTConfig {
 QUrl apiBase();           // SAVORLANE_API_BASE: https (http only on loopback), ends in "/"
 QString apiKey();         // the KT-Key header value
 QUrl contentBase();       // SAVORLANE_CONTENT_BASE: http or https, ends in "/"
-QString caFile();         // SAVORLANE_CA_FILE: extra PEM certificates to trust, or empty
+QString caFile();
+QUrl oauthBase();         // SAVORLANE_OAUTH_BASE: the identity provider, same rule as the API base
+QString oauthClientId();  // SAVORLANE_OAUTH_CLIENT_ID: how the provider knows this app         // SAVORLANE_CA_FILE: extra PEM certificates to trust, or empty
 QString backgroundSessionIdentifier();
 QString analyticsKey();
 QString crashReporterKey();

@@ -216,6 +216,7 @@ KTServerDataManager::Operation KTServerDataManager::login(const QString &faceboo
 
 KTServerDataManager::Operation KTServerDataManager::logoutAndCall(Completion done)
 {
+    _signOutSocial();
     const auto signOut = [done] {
         KTSessionStore::session()->reset();
         KTSessionStore::save();

@@ -42,6 +42,10 @@ public:
     // Ends the session on the service and here; a 401 (the session is unknown there) ends it
     // here as a success, any other failure keeps it.
     static Operation logoutAndCall(Completion done);
+    // What signing out does to the social sign-in above this layer (its flow and token go
+    // before the service is even asked); installed by the layer connections.
+    static void setSocialSignOut(std::function<void()> signOut);
+    static void _signOutSocial();
     static Operation registerUser(const std::shared_ptr<KTUser> &user, Completion done);
     static Operation saveUser(const KTUser &user, Completion done);
     static Operation registerDevice(const QString &token, Completion done);

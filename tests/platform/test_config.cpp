@@ -72,6 +72,11 @@ TEST(Config, EnvironmentOverridesAndRejectsBadOnes)
         ScopedEnv api("SAVORLANE_API_BASE", "http://10.0.0.2:9443/v2/");
         EXPECT_EQ(KTConfig::apiBase().toString(), QString::fromUtf8(kt::buildconfig::apiBase)) << "plain http is refused";
     }
+    {
+        ScopedEnv oauth("SAVORLANE_OAUTH_BASE", "http://10.0.0.2:9443/oauth/");
+        EXPECT_EQ(KTConfig::oauthBase().toString(), QString::fromUtf8(kt::buildconfig::oauthBase))
+            << "the identity provider follows the API's rule";
+    }
     ScopedEnv content("SAVORLANE_CONTENT_BASE", "http://10.0.0.2:8080/files/");
     EXPECT_EQ(KTConfig::contentBase().toString(), QStringLiteral("http://10.0.0.2:8080/files/"));
 }
@@ -107,12 +112,13 @@ TEST(Config, BuiltInKeysHaveTheirForms)
     EXPECT_TRUE(KTConfig::apiBase().toString().endsWith(QLatin1Char('/')));
 }
 
-// The shared test main points both service addresses at a loopback port where nothing listens,
+// The shared test main points the service addresses at a loopback port where nothing listens,
 // so a test that starts no service of its own never reaches the built-in ones.
 TEST(Config, TestsStartWithServiceAddressesThatRefuseConnections)
 {
     const std::pair<QUrl, const char *> bases[] = {{KTConfig::apiBase(), kt::buildconfig::apiBase},
-                                                   {KTConfig::contentBase(), kt::buildconfig::contentBase}};
+                                                   {KTConfig::contentBase(), kt::buildconfig::contentBase},
+                                                   {KTConfig::oauthBase(), kt::buildconfig::oauthBase}};
     for (const auto &[base, builtIn] : bases) {
         SCOPED_TRACE(base.toString().toStdString());
         EXPECT_NE(base, QUrl(QString::fromUtf8(builtIn)));

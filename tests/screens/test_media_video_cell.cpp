@@ -80,23 +80,26 @@ TEST_F(VideoCell, AnActiveFeaturedCardLoopsItsPreviewUntilItTurnsInactive)
     ASSERT_TRUE(sink) << "the player draws into the card's video item";
 
     // Past the preview's end (2.4 s) it starts again from the beginning, still playing.
-    int litFrames = 0, litFramesAfterRestart = 0;
+    int frames = 0, framesAfterRestart = 0;
     qint64 furthest = 0;
     bool restarted = false;
-    // Goes before the counters do, so a late frame never writes to them.
+    // Goes before the counters do, so a late frame never writes to them. Frames are counted
+    // here and one is looked at afterwards: reading every GL frame back on the GUI thread can
+    // hold the pipeline up when the process runs slowly, as under the sanitizers.
     QObject watch;
     QObject::connect(sink, &QVideoSink::videoFrameChanged, &watch, [&](const QVideoFrame &frame) {
-        if (!isLit(frame))
+        if (!frame.isValid())
             return;
-        ++litFrames;
-        litFramesAfterRestart += restarted;
+        ++frames;
+        framesAfterRestart += restarted;
     });
     QObject::connect(player, &QMediaPlayer::positionChanged, &watch, [&](qint64 position) {
         furthest = std::max(furthest, position);
         restarted = restarted || (furthest > 1500 && position < 1000);
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return restarted && litFramesAfterRestart > 3; }, 8000))
-        << "furthest " << furthest << " ms, " << litFrames << " lit frames, " << litFramesAfterRestart << " after the restart";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return restarted && framesAfterRestart > 3; }, 8000))
+        << "furthest " << furthest << " ms, " << frames << " frames, " << framesAfterRestart << " after the restart";
+    EXPECT_TRUE(isLit(sink->videoFrame())) << "the frames show the preview";
     EXPECT_TRUE(isPlaying(card));
     EXPECT_EQ(player, mediaPlayerOf(card->videoPlayer())) << "one player for the cell's life";
     scene.capture.save(QStringLiteral("recipe-cards-featured-active"));
@@ -179,10 +182,11 @@ TEST_F(VideoCell, ACardTakesASpareVideoItemOfItsOwnWindowAndItsPreviewReachesIt)
     EXPECT_EQ(output->size(), card->imageView()->size()) << "it fills the picture";
     QVideoSink *sink = mediaPlayerOf(card->videoPlayer())->videoSink();
     ASSERT_EQ(sink, output->property("videoSink").value<QVideoSink *>());
-    int litFrames = 0;
+    int frames = 0;
     QObject watch;
-    QObject::connect(sink, &QVideoSink::videoFrameChanged, &watch, [&](const QVideoFrame &frame) { litFrames += isLit(frame); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return litFrames > 3; }, 5000));
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, &watch, [&](const QVideoFrame &frame) { frames += frame.isValid(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames > 3; }, 5000));
+    EXPECT_TRUE(isLit(sink->videoFrame()));
 }
 
 TEST_F(VideoCell, AFeaturedCardActivatedBeforeItsPreviewArrivedPlaysItOnArrival)

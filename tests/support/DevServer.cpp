@@ -16,7 +16,8 @@ namespace {
 constexpr int startTimeoutMs = 30000;
 constexpr int stopTimeoutMs = 15000;
 constexpr int transferTimeoutMs = 30000;
-const QByteArray environmentNames[] = {"SAVORLANE_API_BASE", "SAVORLANE_CONTENT_BASE", "SAVORLANE_CA_FILE"};
+const QByteArray environmentNames[] = {"SAVORLANE_API_BASE", "SAVORLANE_CONTENT_BASE", "SAVORLANE_CA_FILE",
+                                      "SAVORLANE_OAUTH_BASE", "SAVORLANE_OAUTH_CLIENT_ID"};
 }
 
 QByteArray DevServer::Reply::header(const QByteArray &name) const
@@ -124,6 +125,8 @@ void DevServer::setEnvironment()
     qputenv("SAVORLANE_API_BASE", apiBase_.toEncoded());
     qputenv("SAVORLANE_CONTENT_BASE", contentBase_.toEncoded());
     qputenv("SAVORLANE_CA_FILE", QFile::encodeName(caFile()));
+    qputenv("SAVORLANE_OAUTH_BASE", oauthBase().toEncoded());
+    qputenv("SAVORLANE_OAUTH_CLIENT_ID", oauthClientId().toUtf8());
 }
 
 void DevServer::restoreEnvironment()
@@ -148,6 +151,7 @@ QNetworkRequest DevServer::networkRequest(const QUrl &url) const
     tls.setCaCertificates(QSslCertificate::fromPath(caFile()));
     request.setSslConfiguration(tls);
     request.setTransferTimeout(transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
 

@@ -20,8 +20,8 @@ class QNetworkAccessManager;
 
 // The development service (savorlane-devserver) for one test: started on free ports with its
 // test controls and a given catalogue folder. While it runs, SAVORLANE_API_BASE,
-// SAVORLANE_CONTENT_BASE and SAVORLANE_CA_FILE point this process at it; they are put back
-// when it stops (in the destructor).
+// SAVORLANE_CONTENT_BASE, SAVORLANE_CA_FILE, SAVORLANE_OAUTH_BASE and SAVORLANE_OAUTH_CLIENT_ID
+// point this process at it; they are put back when it stops (in the destructor).
 class DevServer {
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -50,10 +50,13 @@ public:
     QString errorString() const { return error_; }  // why it did not start
     QUrl apiBase() const { return apiBase_; }
     QUrl contentBase() const { return contentBase_; }
+    // The service's own identity provider, and the client id it knows the app by.
+    QUrl oauthBase() const { return apiBase_.resolved(QUrl(QStringLiteral("/oauth/"))); }
+    static QString oauthClientId() { return QStringLiteral("savorlane-app"); }
     QString caFile() const;
 
     // A request for `url` that trusts the service's authority (for the test's own network
-    // access manager).
+    // access manager). Redirects are not followed: the test sees the sign-in page's own.
     QNetworkRequest networkRequest(const QUrl &url) const;
     // Synchronous requests. api() and content() take paths relative to the bases; send()
     // with `trustAuthority` false trusts only the system's authorities.

@@ -71,6 +71,7 @@ int main(int argc, char **argv)
         const QByteArray origin = "127.0.0.1:" + QByteArray::number(closedPort);
         qputenv("SAVORLANE_API_BASE", "https://" + origin + "/api/");
         qputenv("SAVORLANE_CONTENT_BASE", "http://" + origin + "/content/");
+        qputenv("SAVORLANE_OAUTH_BASE", "https://" + origin + "/oauth/");
         qunsetenv("SAVORLANE_CA_FILE");
     }
     QDir(scratch.path()).mkpath(QStringLiteral("runtime"));

@@ -27,8 +27,9 @@ struct CliRun {
 class Cli : public ::testing::Test
 {
 protected:
-    // `environment` entries ("NAME=value") override this process's own for the run.
-    CliRun cli(const QStringList &arguments, const QStringList &environment = {})
+    // `environment` entries ("NAME=value") override this process's own for the run; `input`
+    // is all the tool finds on standard input.
+    CliRun cli(const QStringList &arguments, const QStringList &environment = {}, const QByteArray &input = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -37,6 +38,8 @@ protected:
             env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(SAVORLANE_CLI), arguments);
+        process.write(input);
+        process.closeWriteChannel();
         process.waitForFinished(120000);
         const QByteArray out = process.readAllStandardOutput();
         return {process.exitCode(), QJsonDocument::fromJson(out), QString::fromUtf8(out), QString::fromUtf8(process.readAllStandardError())};
@@ -124,6 +127,35 @@ TEST_F(Cli, SyncListSignUpAndOrder)
     EXPECT_FALSE(ordered.json.toJson().contains("4242424242424242")) << "card data is never printed";
 }
 
+// The password from standard input, as container registries' login commands take it: only its
+// first line counts, spaces and all, and the tool still takes it as an argument.
+TEST_F(Cli, PasswordFromStandardInput)
+{
+    ASSERT_TRUE(server.isRunning()) << server.errorString().toStdString();
+    const QString email = QStringLiteral("stdin@example.org");
+    const QString password = QStringLiteral("a long pass phrase");
+    const CliRun signedUp = cli({QStringLiteral("register"), email, QStringLiteral("--password-stdin")}, {},
+                                password.toUtf8() + "\nnot this line\n");
+    ASSERT_EQ(signedUp.status, 0) << signedUp.error.toStdString();
+    ASSERT_EQ(cli({QStringLiteral("logout")}).status, 0);
+
+    const struct {
+        const char *how;
+        QStringList arguments;
+        QByteArray input;
+    } logins[] = {
+        {"option last, CRLF line", {QStringLiteral("login"), email, QStringLiteral("--password-stdin")}, password.toUtf8() + "\r\n"},
+        {"option first, no line break", {QStringLiteral("login"), QStringLiteral("--password-stdin"), email}, password.toUtf8()},
+        {"argument", {QStringLiteral("login"), email, password}, {}},
+    };
+    for (const auto &login : logins) {
+        const CliRun signedIn = cli(login.arguments, {}, login.input);
+        EXPECT_EQ(signedIn.status, 0) << login.how << ": " << signedIn.error.toStdString();
+        EXPECT_TRUE(signedIn.json.object().value(QStringLiteral("signed_in")).toBool()) << login.how;
+        ASSERT_EQ(cli({QStringLiteral("logout")}).status, 0);
+    }
+}
+
 // The recipes a sync stored are in the index the next process searches.
 TEST_F(Cli, SearchFindsSyncedRecipesByEveryWord)
 {
@@ -186,6 +218,10 @@ TEST_F(Cli, EveryFailureExitsOneWithOneLineAndNothingOnStandardOutput)
         {"unknown list", args("list everything"), Fresh, {}, {}, QStringLiteral("unknown list \"everything\"")},
         {"search without words", {QStringLiteral("search"), QStringLiteral(" ")}, Fresh, {}, {}, QStringLiteral("usage: savorlane-cli search")},
         {"login without a password", args("login a@example.org"), Fresh, {}, {}, QStringLiteral("usage: savorlane-cli login")},
+        {"login with nothing on standard input", args("login a@example.org --password-stdin"), Fresh, {}, {},
+         QStringLiteral("no password on standard input")},
+        {"login with a password and --password-stdin", args("login a@example.org secret --password-stdin"), Fresh, {}, {},
+         QStringLiteral("usage: savorlane-cli login")},
         {"register without anything", args("register"), Fresh, {}, {}, QStringLiteral("usage: savorlane-cli register")},
         {"logout with an argument", args("logout now"), Fresh, {}, {}, QStringLiteral("usage: savorlane-cli logout")},
         {"whoami with an argument", args("whoami me"), Fresh, {}, {}, QStringLiteral("usage: savorlane-cli whoami")},

@@ -23,21 +23,27 @@ int printAccount()
 }
 }
 
-int Cli::registerAccount(const QStringList &arguments)
+int Cli::registerAccount(const QStringList &given)
 {
-    if (arguments.size() != 2)
-        return fail(QStringLiteral("usage: savorlane-cli register EMAIL PASSWORD"));
+    const auto arguments = withPasswordFromStdin(given, 2);
+    if (!arguments)
+        return fail(QStringLiteral("no password on standard input"));
+    if (arguments->size() != 2)
+        return fail(QStringLiteral("usage: savorlane-cli register EMAIL PASSWORD|--password-stdin"));
     const auto user = KTDataManager::session()->user();
-    user->email = arguments.at(0);
-    user->password = arguments.at(1);
+    user->email = arguments->at(0);
+    user->password = arguments->at(1);
     return awaitEndpoint(QStringLiteral("registration"), [&](auto done) { KTServerDataManager::registerUser(user, done); }, printAccount);
 }
 
-int Cli::login(const QStringList &arguments)
+int Cli::login(const QStringList &given)
 {
-    if (arguments.size() != 2)
-        return fail(QStringLiteral("usage: savorlane-cli login EMAIL PASSWORD"));
-    return awaitEndpoint(QStringLiteral("login"), [&](auto done) { KTServerDataManager::login(arguments.at(0), arguments.at(1), done); },
+    const auto arguments = withPasswordFromStdin(given, 2);
+    if (!arguments)
+        return fail(QStringLiteral("no password on standard input"));
+    if (arguments->size() != 2)
+        return fail(QStringLiteral("usage: savorlane-cli login EMAIL PASSWORD|--password-stdin"));
+    return awaitEndpoint(QStringLiteral("login"), [&](auto done) { KTServerDataManager::login(arguments->at(0), arguments->at(1), done); },
                          printAccount);
 }
 

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <string>
 
 int Cli::printJson(const QJsonValue &value)
 {
@@ -15,6 +16,23 @@ int Cli::printJson(const QJsonValue &value)
                                             : QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented);
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
     return 0;
+}
+
+std::optional<QStringList> Cli::withPasswordFromStdin(const QStringList &given, qsizetype count)
+{
+    QStringList arguments = given;
+    // Left as given when it does not fit, so that the command answers with its usage.
+    if (arguments.removeAll(QStringLiteral("--password-stdin")) == 0 || arguments.size() != count - 1)
+        return given;
+    std::string line;
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
+        line.push_back(char(c));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.empty())
+        return std::nullopt;
+    arguments.append(QString::fromStdString(line));
+    return arguments;
 }
 
 int Cli::fail(const QString &message)

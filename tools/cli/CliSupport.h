@@ -17,6 +17,11 @@ using ApiCompletion = std::function<void(const std::shared_ptr<KTApiError> &)>;
 using ApiStart = std::function<void(ApiCompletion)>;
 
 int printJson(const QJsonValue &value);
+// The arguments of a command that takes `count` of them, the last a password: "--password-stdin"
+// anywhere stands for the first line of standard input (without its line break), which keeps
+// the password out of the process list. Standard input is read only when the rest fits;
+// nothing when it holds no password.
+std::optional<QStringList> withPasswordFromStdin(const QStringList &given, qsizetype count);
 // Writes `message` as the one line on standard error and gives the exit code 1.
 int fail(const QString &message);
 QString describe(const std::shared_ptr<KTApiError> &error);

@@ -54,6 +54,18 @@ QString randomIdentifier()
 }
 }
 
+Accounts::Accounts(ProviderToken providerToken)
+    : providerToken_(std::move(providerToken))
+{
+}
+
+std::optional<QString> Accounts::accountOfToken(const QString &token) const
+{
+    if (token.startsWith(QLatin1String("fb-test-")))
+        return token.toLower() + QStringLiteral("@facebook.test");
+    return providerToken_ ? providerToken_(token) : std::nullopt;
+}
+
 std::optional<ApiError> Accounts::checkEmail(const QJsonValue &email, const QString &ownerUuid) const
 {
     static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
@@ -93,9 +105,10 @@ AccountResult Accounts::login(const QJsonObject &credentials)
     const std::lock_guard lock(mutex_);
     const QString token = credentials.value(QStringLiteral("facebook_token")).toString();
     if (!token.isEmpty()) {
-        if (!token.startsWith(QLatin1String("fb-test-")))
+        const auto account = accountOfToken(token);
+        if (!account)
             return refused(authenticationError(QStringLiteral("The Facebook token was refused.")));
-        const QString email = token.toLower() + QStringLiteral("@facebook.test");
+        const QString email = *account;
         if (!uuidsByEmail_.contains(email)) {
             const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
             accounts_[uuid] = {QJsonObject{{uuidKey, uuid}, {emailKey, email}}, QString()};

@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "Json.h"
+#include "OAuthProvider.h"
 #include "Replies.h"
 #include "TestControls.h"
 
@@ -47,7 +48,7 @@ httplib::Server::Handler objectControl(std::function<std::optional<ApiError>(con
 }
 }
 
-void addControlRoutes(httplib::Server &server, TestControls &controls, Catalogue &catalogue)
+void addControlRoutes(httplib::Server &server, TestControls &controls, Catalogue &catalogue, OAuthProvider &provider)
 {
     server.Post("/_control/rule", objectControl([&controls](const QJsonObject &rule) { return controls.setRule(rule); }));
     server.Post("/_control/hold", objectControl([&controls](const QJsonObject &hold) { return controls.hold(hold); }));
@@ -55,8 +56,9 @@ void addControlRoutes(httplib::Server &server, TestControls &controls, Catalogue
         controls.release();
         replyJson(response, QJsonObject());
     });
-    server.Post("/_control/reset", [&controls](const Request &, Response &response) {
+    server.Post("/_control/reset", [&controls, &provider](const Request &, Response &response) {
         controls.reset();
+        provider.resetConsent();
         replyJson(response, QJsonObject());
     });
     server.Get("/_control/requests", [&controls](const Request &, Response &response) {
@@ -73,6 +75,8 @@ void addControlRoutes(httplib::Server &server, TestControls &controls, Catalogue
             return replyError(response, validationError(QStringLiteral("uuid"), QStringLiteral("The recipe has no uuid.")));
         replyJson(response, catalogue.upsertRecipe(*recipe, QDateTime::currentDateTimeUtc()));
     });
+    server.Post("/_control/oauth",
+                objectControl([&provider](const QJsonObject &consent) { return provider.setConsent(consent); }));
     server.Post("/_control/weeks",
                 objectControl([&catalogue](const QJsonObject &weeks) { return setWeeks(catalogue, weeks); }));
 }

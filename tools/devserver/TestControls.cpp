@@ -1,6 +1,7 @@
 #include "TestControls.h"
 
 #include "Json.h"
+#include "RequestMasking.h"
 
 #include <limits>
 
@@ -55,9 +56,9 @@ QJsonObject logEntry(const std::string &server, const httplib::Request &request)
     return {{QStringLiteral("server"), fromUtf8(server)},
             {QStringLiteral("method"), fromUtf8(request.method)},
             {QStringLiteral("path"), fromUtf8(request.path)},
-            {QStringLiteral("query"), query == std::string::npos ? QString() : fromUtf8(request.target.substr(query + 1))},
+            {QStringLiteral("query"), query == std::string::npos ? QString() : maskedQuery(request.target.substr(query + 1))},
             {QStringLiteral("headers"), headers},
-            {QStringLiteral("body"), fromUtf8(request.body)}};
+            {QStringLiteral("body"), maskedBody(request.body)}};
 }
 }
 

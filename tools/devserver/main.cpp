@@ -6,6 +6,8 @@
 #include "Certificates.h"
 #include "ContentRoutes.h"
 #include "ControlRoutes.h"
+#include "OAuthProvider.h"
+#include "OAuthRoutes.h"
 #include "Options.h"
 #include "Replies.h"
 #include "TestControls.h"
@@ -111,12 +113,14 @@ int main(int argc, char **argv)
     configure(content, "content", options);
 
     TestControls controls(options.testControls);
-    Accounts accounts;
+    OAuthProvider provider;
+    Accounts accounts([&provider](const QString &token) { return provider.accountOfToken(token); });
     if (controls.enabled()) {
-        addControlRoutes(api, controls, catalogue);
-        addControlRoutes(content, controls, catalogue);
+        addControlRoutes(api, controls, catalogue, provider);
+        addControlRoutes(content, controls, catalogue, provider);
     }
     addApiRoutes(api, accounts, catalogue, controls);
+    addOAuthRoutes(api, provider, controls);
     addContentRoutes(content, options.catalogue / "content", controls);
     addNotFoundRoutes(api, "api", controls);
     addNotFoundRoutes(content, "content", controls);
