@@ -381,6 +381,7 @@ TEST_F(AppDelegateTest, RecipeLinksOpenTheStoredRecipesDetailAndNothingElseDoes)
         const char *name;
         QString link;
         bool opens;
+        bool socialTook = false;
     } links[] = {
         {"stored hrid", QStringLiteral("savorlane://recipe/") + hrid, true},
         {"more components after it", QStringLiteral("savorlane://recipe/") + hrid + QStringLiteral("/steps"), true},
@@ -391,11 +392,13 @@ TEST_F(AppDelegateTest, RecipeLinksOpenTheStoredRecipesDetailAndNothingElseDoes)
         {"quote in the id", QStringLiteral("savorlane://recipe/x'%20OR%20'1'='1"), false},
         {"other scheme", QStringLiteral("https://recipe/") + hrid, false},
         {"over-long", QStringLiteral("savorlane://recipe/") + hrid + QStringLiteral("?pad=") + QString(5000, u'a'), false},
+        // The social sign-in sees every URL first; its redirect goes no further.
+        {"sign-in redirect", QStringLiteral("savorlane://oauth/callback?code=forged&state=forged"), false, true},
     };
     for (const auto &c : links) {
         SCOPED_TRACE(c.name);
         navigation.screen.detailsShown.clear();
-        EXPECT_FALSE(delegate.openURL(QUrl(c.link))) << "a recipe link is no sign-in redirect";
+        EXPECT_EQ(delegate.openURL(QUrl(c.link)), c.socialTook);
         EXPECT_EQ(navigation.screen.detailsShown, c.opens ? QStringList{hrid} : QStringList());
     }
 
