@@ -40,6 +40,14 @@
         <translation>no answer in time</translation>
     </message>
     <message>
+        <source>Terms and Conditions</source>
+        <translation>Terms and Conditions</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Privacy Policy</translation>
+    </message>
+    <message>
         <source>TERMS_TITLE</source>
         <translation>Terms and Conditions</translation>
     </message>

@@ -2,17 +2,23 @@
 
 #include "KTRootNavigation.h"
 #include "core/KTDataManager.h"
+#include "core/KTSocialLogin.h"
 #include "platform/KTAnalytics.h"
 #include "platform/KTClock.h"
 #include "platform/KTConfig.h"
 #include "platform/KTCrashReporter.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTLocalNotification.h"
+#include "platform/KTLocalized.h"
 #include "platform/KTLogging.h"
 #include "platform/KTNotificationCenter.h"
 #include "ordering/KTPurchaseManager.h"
 #include "files/KTFileManager.h"
 #include "server/KTServerDataManager.h"
+#include "model/KTRecipe.h"
+
+#include <QObject>
+#include <QVariant>
 
 namespace {
 KTAppDelegate *sharedDelegate = nullptr;
@@ -78,6 +84,9 @@ bool KTAppDelegate::didFinishLaunching()
         navigation.pushMainViewController(false);
     else
         KTDataManager::onBoardingShown(true);
+    launched = true;
+    for (const QUrl &url : std::exchange(urlsBeforeLaunch, {}))
+        openURL(url);
     return true;
 }
 
@@ -202,4 +211,100 @@ void KTAppDelegate::setMinimumBackgroundFetchInterval(int seconds)
 {
     // Background fetch is a timer while the application runs.
     backgroundFetch.start(seconds * 1000);
+}
+
+void KTAppDelegate::login(bool animated)
+{
+    if (!sharedDelegate)
+        return;
+    KTRootNavigation &navigation = sharedDelegate->navigation;
+    const bool signedIn = KTDataManager::isLoggedIn();
+    if (!navigation.pushViewControllerNamed(QString::fromLatin1(kRegistrationScene), !signedIn))
+        return;
+    if (signedIn)
+        navigation.pushMainViewController(animated);
+}
+
+void KTAppDelegate::logout(bool animated)
+{
+    if (sharedDelegate)
+        sharedDelegate->navigation.popToFirstViewControllerNamed(QString::fromLatin1(kRegistrationScene), animated);
+}
+
+QObject *KTAppDelegate::showWebView(const QString &url)
+{
+    return sharedDelegate ? showWebView(url, sharedDelegate->navigation) : nullptr;
+}
+
+QObject *KTAppDelegate::showWebView(const QString &url, KTRootNavigation &presenter)
+{
+    QObject *page = presenter.pushViewControllerNamed(QString::fromLatin1(kWebScene), true);
+    if (page)
+        page->setProperty("url", url);
+    return page;
+}
+
+namespace {
+QObject *titled(QObject *page, const char *title)
+{
+    if (page)
+        page->setProperty("title", KTLocalized::string(title));
+    return page;
+}
+const char *const kTermsTitle = QT_TRANSLATE_NOOP("Savorlane", "Terms and Conditions");
+const char *const kPrivacyTitle = QT_TRANSLATE_NOOP("Savorlane", "Privacy Policy");
+}
+
+QObject *KTAppDelegate::showTermsAndConditions()
+{
+    return titled(showWebView(KTConfig::termsUrl().toString()), kTermsTitle);
+}
+
+QObject *KTAppDelegate::showTermsAndConditions(KTRootNavigation &presenter)
+{
+    return titled(showWebView(KTConfig::termsUrl().toString(), presenter), kTermsTitle);
+}
+
+QObject *KTAppDelegate::showPrivacyPolicy()
+{
+    return titled(showWebView(KTConfig::privacyUrl().toString()), kPrivacyTitle);
+}
+
+QObject *KTAppDelegate::showPrivacyPolicy(KTRootNavigation &presenter)
+{
+    return titled(showWebView(KTConfig::privacyUrl().toString(), presenter), kPrivacyTitle);
+}
+
+bool KTAppDelegate::openURL(const QUrl &url)
+{
+    if (url.toEncoded().size() > kMaxOpenUrlLength)
+        return false;
+    if (!launched) {
+        urlsBeforeLaunch.append(url);
+        return false;
+    }
+    // A sign-in redirect is the social layer's alone, accepted or refused.
+    if (KTSocialLogin::shared().handleOpenURL(url))
+        return true;
+    openRecipeLink(url);
+    return false;
+}
+
+void KTAppDelegate::openRecipeLink(const QUrl &url)
+{
+    // Whatever sent the link may be any program: only the path's first component reaches the
+    // store, and only as a lookup key.
+    if (url.scheme() != QLatin1String(kUrlScheme) || url.host() != QLatin1String("recipe"))
+        return;
+    const QStringList components = url.path().split(QLatin1Char('/'));
+    // "/<hrid>" splits into "" and the hrid, as the platform's path components give "/" first.
+    if (components.size() < 2 || components.at(1).isEmpty())
+        return;
+    const auto recipe = KTRecipe::byId(components.at(1));
+    if (!recipe)
+        return;
+    auto *main = mainViewController();
+    if (!main)
+        return;
+    main->showDetailViewForRecipe(recipe);
 }

@@ -2,11 +2,13 @@
 
 #include <QDateTime>
 #include <QTimer>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <functional>
 #include <optional>
 
+class QObject;
 class KTRootNavigation;
 class KTMainScreen;
 
@@ -21,6 +23,11 @@ public:
     static constexpr int kNotificationTypes = 1 | 2 | 4;
     static constexpr int kMinimumBackgroundFetchInterval = 3600;
     static constexpr qint64 kSyncInterval = 12 * 60 * 60;
+    // Longer addresses are not looked at: a link comes from outside the application.
+    static constexpr qsizetype kMaxOpenUrlLength = 4096;
+    static constexpr char kUrlScheme[] = "savorlane";
+    static constexpr char kRegistrationScene[] = "KTRegistrationViewController";
+    static constexpr char kWebScene[] = "KTWebViewController";
 
     // Presents the registration and login panel; its completion reports a successful sign-in.
     using LoginCompletion = std::function<void(bool success)>;
@@ -35,6 +42,28 @@ public:
     // Shows the login panel over the root navigation; the completion may be empty.
     static void showLoginModal(LoginCompletion onComplete);
     void setDev(bool dev) { developer = dev; }
+
+    // The registration screen, and over it the main screen when a user is signed in; pushed
+    // with animation only when no one is.
+    static void login(bool animated);
+    static void login() { login(true); }
+    // Back to the first registration screen on the stack; nothing when there is none.
+    static void logout(bool animated);
+    static void logout() { logout(true); }
+    // A web page screen for the address, over the given stack (the root one by default); null
+    // when there is no delegate or the scene does not load.
+    static QObject *showWebView(const QString &url);
+    static QObject *showWebView(const QString &url, KTRootNavigation &presenter);
+    static QObject *showTermsAndConditions();
+    static QObject *showTermsAndConditions(KTRootNavigation &presenter);
+    static QObject *showPrivacyPolicy();
+    static QObject *showPrivacyPolicy(KTRootNavigation &presenter);
+
+    // The open-URL entry: the social sign-in's redirect, or a recipe link
+    // (savorlane://recipe/<hrid>) that opens the recipe's detail; anything else is ignored.
+    // A URL that arrives before the launch has finished waits for it. True only when the
+    // social sign-in took the URL.
+    bool openURL(const QUrl &url);
 
     KTRootNavigation &rootViewController() const { return navigation; }
     KTMainScreen *mainViewController() const;
@@ -69,10 +98,13 @@ public:
 
 private:
     void registerForRemoteNotifications(int types);
+    void openRecipeLink(const QUrl &url);
     void setMinimumBackgroundFetchInterval(int seconds);
 
     KTRootNavigation &navigation;
     bool developer = false;
     int notificationTypes = 0;
     QTimer backgroundFetch;
+    bool launched = false;
+    QList<QUrl> urlsBeforeLaunch;
 };

@@ -17,6 +17,18 @@ QUrl baseAddress(const char *variable, const char *builtIn, bool requireHttps)
     qCCritical(lcPlatform).noquote() << variable << "ignored:" << problem;
     return QUrl(QString::fromUtf8(builtIn));
 }
+
+QUrl pageAddress(const char *variable, const char *builtIn)
+{
+    const QString override = qEnvironmentVariable(variable);
+    if (override.isEmpty())
+        return QUrl(QString::fromUtf8(builtIn));
+    const QString problem = KTConfig::checkPageAddress(override);
+    if (problem.isEmpty())
+        return QUrl(override);
+    qCCritical(lcPlatform).noquote() << variable << "ignored:" << problem;
+    return QUrl(QString::fromUtf8(builtIn));
+}
 }
 
 QString KTConfig::checkBaseAddress(const QString &text, bool requireHttps)
@@ -32,6 +44,16 @@ QString KTConfig::checkBaseAddress(const QString &text, bool requireHttps)
         return QStringLiteral("\"%1\" must use http or https").arg(text);
     if (!url.path().endsWith(QLatin1Char('/')) || url.hasQuery() || url.hasFragment())
         return QStringLiteral("\"%1\" must end in \"/\"").arg(text);
+    return {};
+}
+
+QString KTConfig::checkPageAddress(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("\"%1\" is not an absolute address").arg(text);
+    if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
+        return QStringLiteral("\"%1\" must use http or https").arg(text);
     return {};
 }
 
@@ -79,6 +101,16 @@ QString KTConfig::analyticsKey()
 QString KTConfig::crashReporterKey()
 {
     return QString::fromUtf8(kt::buildconfig::crashReporterKey);
+}
+
+QUrl KTConfig::termsUrl()
+{
+    return pageAddress("SAVORLANE_TERMS_URL", kt::buildconfig::termsUrl);
+}
+
+QUrl KTConfig::privacyUrl()
+{
+    return pageAddress("SAVORLANE_PRIVACY_URL", kt::buildconfig::privacyUrl);
 }
 
 QString KTConfig::termsDateText()

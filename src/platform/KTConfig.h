@@ -16,6 +16,8 @@ QString oauthClientId();  // SAVORLANE_OAUTH_CLIENT_ID: how the provider knows t
 QString backgroundSessionIdentifier();
 QString analyticsKey();
 QString crashReporterKey();
+QUrl termsUrl();          // SAVORLANE_TERMS_URL: the terms page, http or https
+QUrl privacyUrl();        // SAVORLANE_PRIVACY_URL: the privacy-policy page, http or https
 QString termsDateText();  // "Terms and Conditions Date", yyyy-MM-dd
 QString shortVersion();
 QString errorDomain();
@@ -23,4 +25,6 @@ QString errorDomain();
 // The rule an address override must meet; empty when it is acceptable, else the reason.
 // With `requireHttps`, plain http is still allowed to a loopback host.
 QString checkBaseAddress(const QString &text, bool requireHttps);
+// The rule a page address override must meet: an absolute http or https address.
+QString checkPageAddress(const QString &text);
 }

@@ -1,6 +1,7 @@
 #include "KTApplicationShell.h"
 
 #include "KTAlertView.h"
+#include "KTInstanceChannel.h"
 #include "KTMainNavController.h"
 #include "KTStoryboard.h"
 #include "KTTourLauncher.h"
@@ -67,6 +68,7 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     }
     connect(mainWindow, &QQuickWindow::frameSwapped, this, &KTApplicationShell::firstFrameSwapped,
             Qt::SingleShotConnection);
+    connect(this, &KTApplicationShell::firstFrameSwapped, this, [] { qCDebug(lcApp) << "first frame on screen"; });
 
     KTDeviceOrientation::follow(mainWindow->screen());
     // The screens hear of the on-screen keyboard through the platform's keyboard frame.
@@ -100,6 +102,18 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     connect(this, &KTApplicationShell::firstFrameSwapped, this,
             [this] { applicationStateChanged(Qt::ApplicationActive); }, Qt::QueuedConnection);
     return true;
+}
+
+void KTApplicationShell::openURL(const QUrl &url)
+{
+    if (!url.isEmpty() && appDelegate)
+        appDelegate->openURL(url);
+    if (!mainWindow)
+        return;
+    if (mainWindow->windowState() & Qt::WindowMinimized)
+        mainWindow->showNormal();
+    mainWindow->raise();
+    mainWindow->requestActivate();
 }
 
 void KTApplicationShell::applicationStateChanged(Qt::ApplicationState state)
@@ -151,6 +165,7 @@ int KTApplicationShell::run(int argc, char **argv)
                                                        "(--idiom phone, tablet or both)."),
                                         QStringLiteral("folder"));
     options.addOptions({idiomOption, firstFrameOption, screenshotOption, tourOption});
+    options.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A savorlane:// link to open."), QStringLiteral("[url]"));
     options.process(app);
     const bool touring = options.isSet(tourOption);
     const QString idiomText = options.value(idiomOption);
@@ -168,10 +183,31 @@ int KTApplicationShell::run(int argc, char **argv)
             return 1;
     }
 
+    const bool firstFrameExit = options.isSet(firstFrameOption);
+    const QString screenshot = options.value(screenshotOption);
+    // A link is untrusted text: an over-long one is not even parsed.
+    const QString linkText = options.positionalArguments().value(0);
+    const QUrl link = linkText.size() <= KTInstanceChannel::kMaxLineLength ? QUrl(linkText, QUrl::StrictMode) : QUrl();
+    // The tour and the one-frame runs are tools, never the user's application: they neither
+    // hand over nor take later launches.
+    KTInstanceChannel channel;
+    if (!tour && !firstFrameExit && screenshot.isEmpty()) {
+        switch (channel.claim(link)) {
+        case KTInstanceChannel::Role::Running: break;
+        case KTInstanceChannel::Role::HandedOver: return 0;
+        case KTInstanceChannel::Role::Failed:
+            std::fputs("savorlane: could neither reach the running Savorlane nor become it\n", stderr);
+            return 1;
+        }
+    }
+
     const QScreen *screen = QGuiApplication::primaryScreen();
     KTApplicationShell shell;
     if (!shell.launch(KTDeviceIdiom::choose(options.value(idiomOption), screen ? screen->size() : QSize())))
         return 1;
+    connect(&channel, &KTInstanceChannel::urlReceived, &shell, &KTApplicationShell::openURL);
+    if (!link.isEmpty())
+        shell.delegate()->openURL(link);
 
     if (tour) {
         connect(&shell, &KTApplicationShell::firstFrameSwapped, &app,
@@ -180,8 +216,6 @@ int KTApplicationShell::run(int argc, char **argv)
         return app.exec();
     }
 
-    const bool firstFrameExit = options.isSet(firstFrameOption);
-    const QString screenshot = options.value(screenshotOption);
     if (firstFrameExit || !screenshot.isEmpty()) {
         connect(&shell, &KTApplicationShell::firstFrameSwapped, &app, [&] {
             if (firstFrameExit)

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QQmlApplicationEngine>
+#include <QUrl>
 
 #include <memory>
 
@@ -32,6 +33,9 @@ public:
     QQuickWindow *window() const { return mainWindow; }
     KTMainNavController *rootViewController() const { return navigation; }
     KTAppDelegate *delegate() const { return appDelegate.get(); }
+    // A URL from the command line or from a later launch: the delegate opens it, and the
+    // window comes to the front.
+    void openURL(const QUrl &url);
 
 signals:
     void firstFrameSwapped();

@@ -318,14 +318,34 @@ KTInterfaceOrientation KTMainNavController::interfaceOrientation() const
 
 void KTMainNavController::pushMainViewController(bool animated)
 {
-    pushScreen(QStringLiteral("KTMainViewController"), animated);
+    pushScreen(QString::fromLatin1(kMainScene), animated);
 }
 
 KTMainScreen *KTMainNavController::mainViewController() const
 {
-    for (auto *screen : viewControllers()) {
+    // A first screen still waiting to be built is only built here when it is the main screen:
+    // a link opened at launch must not build the screen its main screen covers before the
+    // first frame.
+    const bool mainPending = pendingInitial == QLatin1String(kMainScene);
+    for (auto *screen : mainPending ? viewControllers() : builtScreens()) {
         if (auto *main = dynamic_cast<KTMainScreen *>(screen))
             return main;
     }
     return nullptr;
+}
+
+QObject *KTMainNavController::pushViewControllerNamed(const QString &identifier, bool animated)
+{
+    return pushScreen(identifier, animated) ? topViewController() : nullptr;
+}
+
+bool KTMainNavController::popToFirstViewControllerNamed(const QString &identifier, bool animated)
+{
+    for (auto *screen : viewControllers()) {
+        if (screen->objectName() == identifier) {
+            popToViewController(screen, animated);
+            return true;
+        }
+    }
+    return false;
 }

@@ -23,6 +23,7 @@ class KTMainNavController : public KTBaseViewController, public KTRootNavigation
 
 public:
     static constexpr int kPushDurationMs = 300;
+    static constexpr char kMainScene[] = "KTMainViewController";
 
     explicit KTMainNavController(QQuickItem *parent = nullptr);
 
@@ -64,6 +65,8 @@ public:
 
     void pushMainViewController(bool animated) override;
     KTMainScreen *mainViewController() const override;
+    QObject *pushViewControllerNamed(const QString &identifier, bool animated) override;
+    bool popToFirstViewControllerNamed(const QString &identifier, bool animated) override;
 
 signals:
     void initialScreenChanged();

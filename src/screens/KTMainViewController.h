@@ -85,7 +85,8 @@ public:
     const Recipes &filteredRecipes() const { return _filtered_recipes; }
     void reload() override;
 
-    void showDetailViewForRecipe(const std::shared_ptr<KTRecipe> &recipe);
+    // Asked before the detail is embedded (a link opened at launch), it opens once it is.
+    void showDetailViewForRecipe(const std::shared_ptr<KTRecipe> &recipe) override;
     void showDetailViewForRecipe(const std::shared_ptr<KTRecipe> &recipe, const QRectF &frame);
     Q_INVOKABLE void showDetailView(bool show);
     void showRecipeClass(const std::shared_ptr<KTRecipe> &recipe);
@@ -238,6 +239,8 @@ private:
     bool queueUpdateTimed = false;
     // The last showQueueMenu, for a panel embedded after it.
     bool queueMenuWanted = false;
+    // A detail asked for before the first frame, shown once the detail is embedded.
+    std::shared_ptr<KTRecipe> detailWanted;
     // The queue panel reads the download queue, which the launch restores after its first frame.
     bool firstFrameSeen = false;
     KTNotificationObserver *queueObserver = nullptr;

@@ -11,6 +11,11 @@
 #include "presentation/KTStoryboardSegue.h"
 #include "model/KTRecipe.h"
 #include "platform/KTAnalytics.h"
+#include "platform/KTLogging.h"
+
+#include <QQuickWindow>
+
+#include <utility>
 
 bool KTMainViewController::shouldPerformSegueWithIdentifier(const QString &identifier, QObject *sender)
 {
@@ -29,6 +34,8 @@ void KTMainViewController::firstFrameShown()
     // Asked to open before the panel was embedded; it slides once it has its place and size.
     if (queueMenuWanted && _queue_menu_vc)
         _queue_menu_vc->showMenu(true);
+    if (auto recipe = std::exchange(detailWanted, nullptr))
+        showDetailViewForRecipe(recipe);
     if (!queueVisible && !queueUpdateTimed)
         queuePanelTimer.start();
 }
@@ -123,12 +130,23 @@ void KTMainViewController::showDetailViewForRecipe(const std::shared_ptr<KTRecip
 
 void KTMainViewController::showDetailViewForRecipe(const std::shared_ptr<KTRecipe> &recipe, const QRectF &frame)
 {
-    if (!recipe || detailShowing || !_recipe_detail_screen)
+    if (!recipe || detailShowing)
         return;
+    if (!_recipe_detail_screen) {
+        if (!firstFrameSeen)
+            detailWanted = recipe;
+        return;
+    }
     showMainMenu(false);
     _recipe_detail_vc->setRecipe(recipe);
     setDetailShowing(true);
     _recipe_detail_vc->showWithFrame(frame);
+    // The moment the detail reaches the screen, for whoever times how fast a link opens.
+    if (auto *shown = window(); shown && lcScreens().isDebugEnabled()) {
+        connect(shown, &QQuickWindow::frameSwapped, this, [hrid = recipe->hrid().value_or(QString())] {
+            qCDebug(lcScreens).noquote() << "recipe detail on screen:" << hrid;
+        }, Qt::SingleShotConnection);
+    }
 }
 
 void KTMainViewController::setDetailShowing(bool showing)

@@ -67,7 +67,10 @@ void KTWebViewController::setTitle(const QString &title)
 
 void KTWebViewController::setUrl(const QString &url)
 {
-    address = url;
+    if (address != url) {
+        address = url;
+        emit urlChanged();
+    }
     const QUrl page = pageAddress(url);
     if (page.isEmpty()) {
         if (!url.isEmpty())

@@ -13,7 +13,9 @@ class KTWebViewController : public KTBaseViewController
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    // Written through the meta-object by the application delegate, which has no display.
+    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     Q_PROPERTY(QString pageText READ pageText NOTIFY pageTextChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
@@ -48,6 +50,7 @@ public:
     Q_INVOKABLE bool _onOpenInBrowserPress();
 
 signals:
+    void urlChanged();
     void titleChanged();
     void pageTextChanged();
     void errorTextChanged();

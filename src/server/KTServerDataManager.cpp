@@ -217,11 +217,19 @@ KTServerDataManager::Operation KTServerDataManager::login(const QString &faceboo
 KTServerDataManager::Operation KTServerDataManager::logoutAndCall(Completion done)
 {
     _signOutSocial();
-    return callApi(QStringLiteral("logout"), [done](const KTApiOperation &, const QVariant &) {
+    const auto signOut = [done] {
         KTSessionStore::session()->reset();
         KTSessionStore::save();
         report(done, nullptr);
-    }, failWith(done));
+    };
+    return callApi(QStringLiteral("logout"), [signOut](const KTApiOperation &, const QVariant &) { signOut(); },
+                   [signOut, done](const KTApiOperation &operation) {
+        // A session the service no longer knows is over already; keeping it would leave the
+        // user signed in for good, with every later logout refused the same way.
+        if (operation.response.statusCode == 401)
+            return signOut();
+        report(done, KTApiError::fromRequest(operation.response));
+    });
 }
 
 KTServerDataManager::Operation KTServerDataManager::registerUser(const std::shared_ptr<KTUser> &user, Completion done)

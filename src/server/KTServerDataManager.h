@@ -39,6 +39,8 @@ public:
     static Operation getPreviousWeekAndCall(Completion done);
     static Operation login(const QString &email, const QString &password, Completion done);
     static Operation login(const QString &facebookToken, Completion done);
+    // Ends the session on the service and here; a 401 (the session is unknown there) ends it
+    // here as a success, any other failure keeps it.
     static Operation logoutAndCall(Completion done);
     // What signing out does to the social sign-in above this layer (its flow and token go
     // before the service is even asked); installed by the layer connections.

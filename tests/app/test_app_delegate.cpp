@@ -1,8 +1,11 @@
 #include "ApiTestSupport.h"
+#include "SampleCatalogueImport.h"
 
 #include "app/KTAppDelegate.h"
 #include "app/KTRootNavigation.h"
 #include "core/KTDataManager.h"
+#include "model/KTRecipe.h"
+#include "platform/KTConfig.h"
 #include "platform/KTAnalytics.h"
 #include "platform/KTClock.h"
 #include "platform/KTDispatch.h"
@@ -16,29 +19,63 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
 
 namespace {
 struct FakeMainScreen : KTMainScreen {
     int reloads = 0;
     bool reloadedOffMain = false;
+    QStringList detailsShown;  // the hrids of the recipes whose detail was opened
     void reload() override
     {
         ++reloads;
         reloadedOffMain = reloadedOffMain || !KTDispatch::isMainThread();
     }
+    void showDetailViewForRecipe(const std::shared_ptr<KTRecipe> &recipe) override
+    {
+        detailsShown.append(recipe ? recipe->hrid().value_or(QStringLiteral("(no hrid)")) : QStringLiteral("(null)"));
+    }
 };
 
-// The navigation stack as the delegate sees it, recording what the delegate asks of it.
+// The navigation stack as the delegate sees it, recording what the delegate asks of it: the
+// stack holds scene identifiers, and each screen pushed by name is a plain object whose
+// properties the delegate sets.
 struct RecordingNavigation : KTRootNavigation {
     QList<bool> pushes;
     FakeMainScreen screen;
     bool onStack = false;
+    QStringList stack;
+    QStringList calls;  // "push <scene> animated|still", "pop to <scene> animated|still"
+    std::vector<std::unique_ptr<QObject>> built;
+
+    static QString how(bool animated) { return animated ? QStringLiteral("animated") : QStringLiteral("still"); }
     void pushMainViewController(bool animated) override
     {
         pushes.append(animated);
         onStack = true;
+        stack.append(QStringLiteral("KTMainViewController"));
+        calls.append(QStringLiteral("push KTMainViewController ") + how(animated));
     }
     KTMainScreen *mainViewController() const override { return onStack ? const_cast<FakeMainScreen *>(&screen) : nullptr; }
+    QObject *pushViewControllerNamed(const QString &identifier, bool animated) override
+    {
+        stack.append(identifier);
+        calls.append(QStringLiteral("push ") + identifier + QLatin1Char(' ') + how(animated));
+        built.push_back(std::make_unique<QObject>());
+        return built.back().get();
+    }
+    bool popToFirstViewControllerNamed(const QString &identifier, bool animated) override
+    {
+        const qsizetype index = stack.indexOf(identifier);
+        if (index < 0)
+            return false;
+        stack.resize(index + 1);
+        calls.append(QStringLiteral("pop to ") + identifier + QLatin1Char(' ') + how(animated));
+        return true;
+    }
 };
 
 // The server layer talks to the development service, whose request log shows each sync.
@@ -237,6 +274,140 @@ TEST(AppDelegateRules, RemoteNotificationIsLoggedAndReportsNoData)
     EXPECT_TRUE(messages.first().contains(QStringLiteral("hello")));
 }
 
+TEST_F(AppDelegateTest, LoginPushesTheRegistrationScreenAndLogoutReturnsToIt)
+{
+    const struct {
+        const char *name;
+        bool signedIn;
+        bool animated;
+        QStringList calls;
+    } logins[] = {
+        {"signed out: the registration screen slides in, whatever was asked", false, false,
+         {QStringLiteral("push KTRegistrationViewController animated")}},
+        {"signed in: the main screen goes over it as asked", true, true,
+         {QStringLiteral("push KTRegistrationViewController still"), QStringLiteral("push KTMainViewController animated")}},
+        {"signed in, still", true, false,
+         {QStringLiteral("push KTRegistrationViewController still"), QStringLiteral("push KTMainViewController still")}},
+    };
+    for (const auto &c : logins) {
+        SCOPED_TRACE(c.name);
+        signOutLocally();
+        if (c.signedIn) {
+            ASSERT_EQ(await([](auto done) { KTServerDataManager::login(QStringLiteral("fb-test-stack"), done); }), nullptr);
+        }
+        RecordingNavigation navigation;
+        KTAppDelegate delegate(navigation);
+        KTAppDelegate::login(c.animated);
+        EXPECT_EQ(navigation.calls, c.calls);
+    }
+
+    const struct {
+        const char *name;
+        QStringList stack;
+        bool animated;
+        QStringList after;
+    } logouts[] = {
+        {"back to the first registration screen",
+         {QStringLiteral("KTOnboardingViewController"), QStringLiteral("KTRegistrationViewController"),
+          QStringLiteral("KTMainViewController"), QStringLiteral("KTRegistrationViewController")},
+         true, {QStringLiteral("KTOnboardingViewController"), QStringLiteral("KTRegistrationViewController")}},
+        {"no registration screen: nothing changes",
+         {QStringLiteral("KTOnboardingViewController"), QStringLiteral("KTMainViewController")}, false,
+         {QStringLiteral("KTOnboardingViewController"), QStringLiteral("KTMainViewController")}},
+    };
+    for (const auto &c : logouts) {
+        SCOPED_TRACE(c.name);
+        RecordingNavigation navigation;
+        navigation.stack = c.stack;
+        KTAppDelegate delegate(navigation);
+        KTAppDelegate::logout(c.animated);
+        EXPECT_EQ(navigation.stack, c.after);
+        EXPECT_EQ(navigation.calls.size(), c.stack == c.after ? 0 : 1) << navigation.calls.join(u',').toStdString();
+    }
+    signOutLocally();
+}
+
+TEST(AppDelegateRules, WebPagesOpenOverTheRootStackWithTheirTitles)
+{
+    RecordingNavigation navigation;
+    KTAppDelegate delegate(navigation);
+    const struct {
+        const char *name;
+        std::function<QObject *()> show;
+        QString url;
+        QString title;
+    } cases[] = {
+        {"any page", [] { return KTAppDelegate::showWebView(QStringLiteral("https://example.org/page")); },
+         QStringLiteral("https://example.org/page"), QString()},
+        {"terms", [] { return KTAppDelegate::showTermsAndConditions(); }, KTConfig::termsUrl().toString(),
+         QStringLiteral("Terms and Conditions")},
+        {"privacy", [] { return KTAppDelegate::showPrivacyPolicy(); }, KTConfig::privacyUrl().toString(),
+         QStringLiteral("Privacy Policy")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        navigation.calls.clear();
+        QObject *page = c.show();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(navigation.calls, QStringList{QStringLiteral("push KTWebViewController animated")});
+        EXPECT_EQ(page->property("url").toString(), c.url);
+        EXPECT_EQ(page->property("title").toString(), c.title);
+    }
+
+    RecordingNavigation other;
+    QObject *page = KTAppDelegate::showPrivacyPolicy(other);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(other.calls, QStringList{QStringLiteral("push KTWebViewController animated")}) << "over the given stack";
+}
+
+TEST_F(AppDelegateTest, RecipeLinksOpenTheStoredRecipesDetailAndNothingElseDoes)
+{
+    ASSERT_TRUE(importSampleCatalogue());
+    const QJsonArray available = server->api("GET", QStringLiteral("recipes/available")).json().array();
+    ASSERT_FALSE(available.isEmpty());
+    const QString hrid = available.first()[QStringLiteral("id")].toString();
+    ASSERT_TRUE(KTRecipe::byId(hrid)) << hrid.toStdString();
+
+    KTDataManager::onBoardingShown(true);
+    RecordingNavigation navigation;
+    KTAppDelegate delegate(navigation);
+    // A link that comes with the launch waits for it.
+    delegate.openURL(QUrl(QStringLiteral("savorlane://recipe/") + hrid));
+    EXPECT_TRUE(navigation.screen.detailsShown.isEmpty());
+    delegate.didFinishLaunching();
+    EXPECT_EQ(navigation.screen.detailsShown, QStringList{hrid}) << "opened once the launch has finished";
+
+    const struct {
+        const char *name;
+        QString link;
+        bool opens;
+        bool socialTook = false;
+    } links[] = {
+        {"stored hrid", QStringLiteral("savorlane://recipe/") + hrid, true},
+        {"more components after it", QStringLiteral("savorlane://recipe/") + hrid + QStringLiteral("/steps"), true},
+        {"no id", QStringLiteral("savorlane://recipe"), false},
+        {"empty id", QStringLiteral("savorlane://recipe/"), false},
+        {"other host", QStringLiteral("savorlane://other/") + hrid, false},
+        {"unknown hrid", QStringLiteral("savorlane://recipe/no-such-recipe"), false},
+        {"quote in the id", QStringLiteral("savorlane://recipe/x'%20OR%20'1'='1"), false},
+        {"other scheme", QStringLiteral("https://recipe/") + hrid, false},
+        {"over-long", QStringLiteral("savorlane://recipe/") + hrid + QStringLiteral("?pad=") + QString(5000, u'a'), false},
+        // The social sign-in sees every URL first; its redirect goes no further.
+        {"sign-in redirect", QStringLiteral("savorlane://oauth/callback?code=forged&state=forged"), false, true},
+    };
+    for (const auto &c : links) {
+        SCOPED_TRACE(c.name);
+        navigation.screen.detailsShown.clear();
+        EXPECT_EQ(delegate.openURL(QUrl(c.link)), c.socialTook);
+        EXPECT_EQ(navigation.screen.detailsShown, c.opens ? QStringList{hrid} : QStringList());
+    }
+
+    navigation.onStack = false;
+    navigation.screen.detailsShown.clear();
+    delegate.openURL(QUrl(QStringLiteral("savorlane://recipe/") + hrid));
+    EXPECT_TRUE(navigation.screen.detailsShown.isEmpty()) << "without a main screen nothing opens";
+}
+
 namespace {
 // The "kind" of every analytics line written since `offset` bytes into the log.
 QStringList analyticsKindsSince(qint64 offset)
@@ -253,6 +424,7 @@ QStringList analyticsKindsSince(qint64 offset)
 }
 }
 
+// Termination tears the object store down for the rest of this process: this test stays last.
 TEST_F(AppDelegateTest, TransitionsOpenAndCloseTheAnalyticsSession)
 {
     KTDataManager::lastUpdated(QDateTime::currentDateTimeUtc());

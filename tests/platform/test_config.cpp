@@ -6,6 +6,9 @@
 #include "config.h"
 
 #include <QRegularExpression>
+#include <QUrl>
+
+#include <functional>
 #include <QTcpSocket>
 
 namespace {
@@ -76,6 +79,30 @@ TEST(Config, EnvironmentOverridesAndRejectsBadOnes)
     }
     ScopedEnv content("SAVORLANE_CONTENT_BASE", "http://10.0.0.2:8080/files/");
     EXPECT_EQ(KTConfig::contentBase().toString(), QStringLiteral("http://10.0.0.2:8080/files/"));
+}
+
+TEST(Config, PageAddressesComeFromTheEnvironmentWhenWellFormed)
+{
+    const struct {
+        const char *variable;
+        std::function<QUrl()> address;
+        const char *builtIn;
+    } pages[] = {{"SAVORLANE_TERMS_URL", KTConfig::termsUrl, kt::buildconfig::termsUrl},
+                 {"SAVORLANE_PRIVACY_URL", KTConfig::privacyUrl, kt::buildconfig::privacyUrl}};
+    const std::pair<const char *, bool> overrides[] = {
+        {"https://savorlane.example/legal/page.html", true},
+        {"http://10.0.0.2:8080/pages/page.html?lang=en", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"pages/page.html", false},
+    };
+    for (const auto &page : pages) {
+        for (const auto &[text, accepted] : overrides) {
+            SCOPED_TRACE(std::string(page.variable) + "=" + text);
+            ScopedEnv env(page.variable, text);
+            EXPECT_EQ(page.address(), QUrl(QString::fromUtf8(accepted ? text : page.builtIn)));
+        }
+    }
 }
 
 TEST(Config, BuiltInKeysHaveTheirForms)

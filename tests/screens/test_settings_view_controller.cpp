@@ -84,22 +84,44 @@ TEST_F(SettingsPopover, LogoutUnderAnOverlayThenTheButtonReadsLogIn)
     EXPECT_TRUE(loginModals.isEmpty());
 }
 
-TEST_F(SettingsPopover, AFailedLogoutLeavesThePopoverAndItsTitle)
+// A session the service no longer knows (401) is over here too; any other failure keeps the
+// user signed in, with the popover open and its title as it was.
+TEST_F(SettingsPopover, AFailedLogoutKeepsTheSessionUnlessTheServiceForgotIt)
 {
-    logIn();
-    failNextApiCall(QStringLiteral("logout"), 500);
-    auto *settings = open();
-    ASSERT_TRUE(settings);
-    settings->_onLoginPress();
-    QPointer<KTActivityOverlay> overlay = KTActivityOverlay::overlayOver(settings);
-    ASSERT_TRUE(overlay);
+    const struct {
+        const char *name;
+        int status;
+        bool signedOut;
+    } cases[] = {
+        {"session unknown to the service", 401, true},
+        {"service unavailable", 503, false},
+        {"server error", 500, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        logIn();
+        failNextApiCall(QStringLiteral("logout"), c.status);
+        QPointer<KTSettingsViewController> settings = open();
+        ASSERT_TRUE(settings);
+        settings->_onLoginPress();
+        QPointer<KTActivityOverlay> overlay = KTActivityOverlay::overlayOver(settings);
+        ASSERT_TRUE(overlay);
 
-    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay.isNull(); }, 3000)) << "the overlay goes either way";
-    ASSERT_TRUE(popover);
-    EXPECT_TRUE(popover->isOpen());
-    EXPECT_EQ(settings->loginButtonTitle(), QStringLiteral("Log Out"));
-    EXPECT_TRUE(KTDataManager::isLoggedIn());
+        ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return overlay.isNull(); }, 3000)) << "the overlay goes either way";
+        EXPECT_EQ(KTDataManager::isLoggedIn(), !c.signedOut);
+        if (c.signedOut) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 3000)) << "the popover closes";
+            EXPECT_EQ(KTDataManager::session()->user()->email, QStringLiteral("fb-test-token-1@facebook.test"))
+                << "the e-mail stays for the next sign-in";
+            continue;
+        }
+        ASSERT_TRUE(popover);
+        EXPECT_TRUE(popover->isOpen());
+        EXPECT_EQ(settings->loginButtonTitle(), QStringLiteral("Log Out"));
+        popover->dismiss(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 3000));
+    }
 }
 
 TEST_F(SettingsPopover, LoggedOutThePressClosesThePopoverAndOffersTheLoginPanel)

@@ -6,6 +6,7 @@
 
 #include "presentation/KTMainNavController.h"
 #include "screens/KTWebViewController.h"
+#include "app/KTAppDelegate.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTNetwork.h"
 
@@ -19,9 +20,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 const QString termsPath = QStringLiteral("pages/terms.html");
 const QString notesPath = QStringLiteral("pages/notes.txt");
+const QString privacyPath = QStringLiteral("pages/privacy.html");
 
 // A content folder with two pages: the service serves them as HTML and as plain text.
 QString pagesFolder()
@@ -34,6 +38,7 @@ QString pagesFolder()
     } pages[] = {
         {termsPath, "<html><body><h1>Terms</h1><p>Cook <b>safely</b>.</p></body></html>"},
         {notesPath, "1 < 2 & tasty"},
+        {privacyPath, "<html><body><h1>Privacy</h1><p>Your recipes stay yours.</p></body></html>"},
     };
     for (const auto &page : pages) {
         QFile file(QDir(root).filePath(QStringLiteral("content/") + page.path));
@@ -181,4 +186,35 @@ TEST_F(WebPage, OpenInBrowserHandsThePageToTheBrowser)
     ASSERT_TRUE(load(termsPath));
     EXPECT_TRUE(page->_onOpenInBrowserPress());
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(address(termsPath))});
+}
+
+// The delegate's pages, from the configured addresses, each pushed over the root stack with
+// its title.
+TEST_F(WebPage, TheDelegateShowsTheTermsAndThePrivacyPolicyWithTheirTitles)
+{
+    qputenv("SAVORLANE_TERMS_URL", address(termsPath).toUtf8());
+    qputenv("SAVORLANE_PRIVACY_URL", address(privacyPath).toUtf8());
+    KTAppDelegate delegate(*scenes.navigation());
+    const struct {
+        const char *name;
+        std::function<QObject *()> show;
+        QString title;
+        QString pageHas;
+    } pages[] = {
+        {"terms", [] { return KTAppDelegate::showTermsAndConditions(); }, QStringLiteral("Terms and Conditions"),
+         QStringLiteral("<h1>Terms</h1>")},
+        {"privacy", [] { return KTAppDelegate::showPrivacyPolicy(); }, QStringLiteral("Privacy Policy"),
+         QStringLiteral("<h1>Privacy</h1>")},
+    };
+    for (const auto &c : pages) {
+        SCOPED_TRACE(c.name);
+        auto *shown = qobject_cast<KTWebViewController *>(c.show());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(scenes.navigation()->topViewController(), shown);
+        EXPECT_EQ(findItem(shown, QStringLiteral("titleLabel"))->property("text").toString(), c.title);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->pageText().isEmpty(); }, 10000)) << shown->errorText().toStdString();
+        EXPECT_TRUE(shown->pageText().contains(c.pageHas)) << shown->pageText().toStdString();
+    }
+    qunsetenv("SAVORLANE_TERMS_URL");
+    qunsetenv("SAVORLANE_PRIVACY_URL");
 }

@@ -249,7 +249,10 @@ TEST_F(Cli, EveryFailureExitsOneWithOneLineAndNothingOnStandardOutput)
         {"login with a wrong password", args("login failures@example.org wrong-password"), Prepared, {}, {}, QStringLiteral("login failed: ")},
         {"register a taken address", {QStringLiteral("register"), email, QStringLiteral("longpassword")}, Fresh, {}, {},
          QStringLiteral("registration failed: An account with this e-mail address exists.")},
-        {"logout signed out", args("logout"), Fresh, {}, {}, QStringLiteral("logout failed: ")},
+        // A session the service no longer knows (401) ends here as a success; any other refusal fails.
+        {"logout refused by the service", args("logout"), Prepared, {},
+         {{QStringLiteral("path"), QStringLiteral("/api/logout")}, {QStringLiteral("fail"), 1}, {QStringLiteral("status"), 503}},
+         QStringLiteral("logout failed: ")},
         {"windows where nothing is delivered", args("windows 99999"), Prepared, {}, {}, QStringLiteral("looking up delivery windows for 99999 failed: ")},
         {"unknown promotion code", args("discount NOSUCHCODE"), Prepared, {}, {}, QStringLiteral("looking up the promotion code NOSUCHCODE failed: ")},
         {"sync whose current week fails", args("sync"), Prepared, {}, {{QStringLiteral("path"), QStringLiteral("/api/recipes/current")}, {QStringLiteral("fail"), 1}},
@@ -322,6 +325,8 @@ TEST_F(Cli, SuccessesPrintJsonAndNothingOnStandardError)
         {{QStringLiteral("discount"), QStringLiteral("TENOFF")}, "\"Discount\""},
         {{QStringLiteral("queue")}, "\"still\""},
         {{QStringLiteral("help")}, "usage: savorlane-cli COMMAND"},
+        {{QStringLiteral("logout")}, "\"signed_in\": false"},
+        // Again: the service no longer knows the session (401), which ends here as well.
         {{QStringLiteral("logout")}, "\"signed_in\": false"},
     };
     for (const auto &c : cases) {
