@@ -1,4 +1,5 @@
 #include "presentation/KTApplicationShell.h"
+#include "screens/KTLoginModal.h"
 #include "screens/KTTourStops.h"
 
 #include <QtQml/QQmlExtensionPlugin>
@@ -9,5 +10,6 @@ Q_IMPORT_QML_PLUGIN(SavorlanePlugin)
 int main(int argc, char **argv)
 {
     KTTourStops::install();
+    KTLoginModal::install();
     return KTApplicationShell::run(argc, argv);
 }

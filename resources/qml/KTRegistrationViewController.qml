@@ -133,5 +133,23 @@ KTRegistrationViewController {
             text: root.alreadyMember ? root.texts.notAMember : root.texts.alreadyMember
             onClicked: root.alreadyMember ? root._onNotAMember() : root._onAlreadyMember()
         }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: KTTheme.margin
+
+            KTActionButton {
+                objectName: "privacyButton"
+                kind: KTActionButton.Link
+                text: root.texts.privacy
+                onClicked: root._onPrivacyPress()
+            }
+            KTActionButton {
+                objectName: "termsButton"
+                kind: KTActionButton.Link
+                text: root.texts.terms
+                onClicked: root._onTermsPress()
+            }
+        }
     }
 }

@@ -196,6 +196,14 @@
         <translation>or</translation>
     </message>
     <message>
+        <source>REG_PRIVACY</source>
+        <translation>Privacy Policy</translation>
+    </message>
+    <message>
+        <source>REG_TERMS</source>
+        <translation>Terms and Conditions</translation>
+    </message>
+    <message>
         <source>Email</source>
         <translation>Email</translation>
     </message>

@@ -1,5 +1,8 @@
 #include "KTRegistrationViewController.h"
 
+#include "app/KTAppDelegate.h"
+#include "presentation/KTMainNavController.h"
+
 #include "presentation/KTActivityOverlay.h"
 #include "presentation/KTTextField.h"
 #include "core/KTDataManager.h"
@@ -37,6 +40,8 @@ QVariantMap KTRegistrationViewController::texts() const
         {QStringLiteral("password"), KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "Password"))},
         {QStringLiteral("or"), KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "REG_OR"))},
         {QStringLiteral("close"), KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "WEB_CLOSE"))},
+        {QStringLiteral("privacy"), KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "REG_PRIVACY"))},
+        {QStringLiteral("terms"), KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "REG_TERMS"))},
     };
 }
 
@@ -129,6 +134,23 @@ void KTRegistrationViewController::_onSwipeDown()
 void KTRegistrationViewController::_onClosePress()
 {
     _close(false);
+}
+
+// The pages open over the stack this panel is shown in, or the root stack without one.
+void KTRegistrationViewController::_onPrivacyPress()
+{
+    if (KTMainNavController *navigation = navigationController())
+        KTAppDelegate::showPrivacyPolicy(*navigation);
+    else
+        KTAppDelegate::showPrivacyPolicy();
+}
+
+void KTRegistrationViewController::_onTermsPress()
+{
+    if (KTMainNavController *navigation = navigationController())
+        KTAppDelegate::showTermsAndConditions(*navigation);
+    else
+        KTAppDelegate::showTermsAndConditions();
 }
 
 void KTRegistrationViewController::showOverlay(const QString &text)

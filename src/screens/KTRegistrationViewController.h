@@ -51,6 +51,8 @@ public:
     Q_INVOKABLE void _onFacebookPress();
     Q_INVOKABLE void _onLoginPress();
     Q_INVOKABLE void _onClosePress();
+    Q_INVOKABLE void _onPrivacyPress();
+    Q_INVOKABLE void _onTermsPress();
     Q_INVOKABLE void _onSwipeDown();
     // Return moves from an e-mail field to its password, and from a password to its form's
     // action; the field never takes the Return itself.

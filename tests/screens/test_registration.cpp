@@ -2,6 +2,7 @@
 // sent, each answer of the service mapped to its alert, one request and one completion at a
 // time, and the provider's failures told as their kind asks.
 #include "RegistrationPanel.h"
+#include "screens/KTWebViewController.h"
 
 #include "core/KTDataManager.h"
 #include "OpenedUrls.h"
@@ -283,6 +284,23 @@ TEST_F(Registration, ClosingReportsNoOnceAndASignedInUserIsReportedAtOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !completions.isEmpty(); }, 3000));
     EXPECT_EQ(completions, QList<bool>{true});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 3000)) << "it slides away again";
+}
+
+TEST_F(Registration, ThePrivacyAndTermsLinksOpenTheirPagesOverTheStack)
+{
+    const struct {
+        const char *button;
+        const char *title;
+    } links[] = {{"privacyButton", "Privacy Policy"}, {"termsButton", "Terms and Conditions"}};
+    for (const auto &link : links) {
+        SCOPED_TRACE(link.button);
+        ASSERT_TRUE(scenes.click(panel, QString::fromLatin1(link.button)));
+        auto *page = qobject_cast<KTWebViewController *>(scenes.navigation()->topViewController());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(findItem(page, QStringLiteral("titleLabel"))->property("text").toString(), QString::fromLatin1(link.title));
+        scenes.navigation()->popViewController(false);
+    }
+    EXPECT_TRUE(completions.isEmpty()) << "the panel stays open beneath the pages";
 }
 
 TEST_F(Registration, TheProviderTokenSignsInOnceOrFailsAsASignupError)

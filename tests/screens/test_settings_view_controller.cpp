@@ -5,6 +5,8 @@
 #include "presentation/KTActivityOverlay.h"
 #include "presentation/KTMainNavController.h"
 #include "presentation/KTPopoverController.h"
+#include "screens/KTLoginModal.h"
+#include "screens/KTRegistrationViewController.h"
 #include "screens/KTSettingsViewController.h"
 #include "app/KTAppDelegate.h"
 
@@ -133,4 +135,28 @@ TEST_F(SettingsPopover, LoggedOutThePressClosesThePopoverAndOffersTheLoginPanel)
     EXPECT_EQ(loginModals, QList<bool>{false}) << "the login panel is asked for once, without a completion";
     EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 3000));
     EXPECT_TRUE(server->requests().isEmpty());
+}
+
+// The app's own presenter: the registration panel slides over the screen beneath the closed
+// popover, and leaves once it has reported.
+TEST_F(SettingsPopover, LoggedOutTheAppsPresenterShowsTheRegistrationPanel)
+{
+    QList<bool> reported;
+    KTAppDelegate::setLoginModalPresenter([&](KTAppDelegate::LoginCompletion done) {
+        KTLoginModal::show(*scenes.navigation(), [&reported, done](bool success) {
+            reported.append(success);
+            if (done)
+                done(success);
+        });
+    });
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(scenes.click(nullptr, QStringLiteral("loginButton")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 3000));
+    QPointer<KTRegistrationViewController> panel = scenes.navigation()->topViewController()->findChild<KTRegistrationViewController *>();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->isShowing(); }, 3000));
+
+    panel->_onClosePress();
+    EXPECT_EQ(reported, QList<bool>{false});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 3000)) << "a panel per presentation does not pile up";
 }
