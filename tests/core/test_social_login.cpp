@@ -8,11 +8,9 @@
 
 #include "ApiTestSupport.h"
 #include "OpenedUrls.h"
+#include "TestSupport.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLoggingCategory>
-#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
@@ -22,16 +20,7 @@ enum class Delivery { Loopback, Scheme };
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 15000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return TestSupport::waitUntil(done, timeoutMs);
 }
 
 // Lets the event loop run a little, for things that must *not* happen.

@@ -1,13 +1,12 @@
 // The test controls: failing, delaying, cutting short and slowing down the answers for a
 // path, holding API calls, the request log, and changing the catalogue for sync tests.
 #include "ServiceTest.h"
+#include "TestSupport.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTimer>
 
 using ServiceFixture::jsonBytes;
 using ServiceFixture::loopPath;
@@ -38,20 +37,11 @@ protected:
     }
 };
 
-// Runs the event loop until `done` holds or `timeoutMs` passes.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return TestSupport::waitUntil(done, timeoutMs);
 }
+
 }
 
 TEST_F(Controls, FailTheNextRequestsToAPath)

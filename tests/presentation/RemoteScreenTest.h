@@ -3,6 +3,10 @@
 #include "ApiTestSupport.h"
 #include "SceneWindow.h"
 
+#include "platform/KTAnalytics.h"
+#include "presentation/KTAlertView.h"
+
+#include <QFile>
 #include <QJsonArray>
 
 // The screens' tests against the development service, with its content paths at hand.
@@ -25,6 +29,20 @@ protected:
     {
         server->control(QStringLiteral("rule"), {{QStringLiteral("path"), QString(QStringLiteral("/content/") + path)},
                                                  {QStringLiteral("fail"), 1}, {QStringLiteral("status"), status}});
+    }
+    // Answers every open alert with its first button.
+    static void closeAlerts()
+    {
+        for (auto *alert : KTAlertView::openAlerts())
+            alert->_onButtonPress(0);
+    }
+    // How many times the analytics log holds the event `name`.
+    static int analyticsEvents(const QString &name)
+    {
+        QFile log(KTAnalytics::logPath());
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        return int(log.readAll().count(QByteArray(QByteArray("\"") + name.toUtf8() + "\"")));
     }
     static void delayContent(const QString &path, int milliseconds)
     {

@@ -65,16 +65,4 @@ protected:
             titles.append(alert->content().title);
         return titles;
     }
-    static void closeAlerts()
-    {
-        for (auto *alert : KTAlertView::openAlerts())
-            alert->_onButtonPress(0);
-    }
-    static int analyticsEvents(const QString &name)
-    {
-        QFile log(KTAnalytics::logPath());
-        if (!log.open(QIODevice::ReadOnly))
-            return 0;
-        return int(log.readAll().count(QByteArray(QByteArray("\"") + name.toUtf8() + "\"")));
-    }
 };

@@ -60,19 +60,6 @@ protected:
             converted.push_back(text.toStdString());
         return converted;
     }
-    static void closeAlerts()
-    {
-        for (auto *alert : KTAlertView::openAlerts())
-            alert->_onButtonPress(0);
-    }
-    static int analyticsEvents(const QString &name)
-    {
-        QFile log(KTAnalytics::logPath());
-        if (!log.open(QIODevice::ReadOnly))
-            return 0;
-        const QByteArray quoted = QByteArray("\"") + name.toUtf8() + QByteArray("\"");
-        return int(log.readAll().count(quoted));
-    }
     static QStringList loginRequests()
     {
         QStringList seen;

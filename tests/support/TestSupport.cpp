@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QProcess>
 #include <QUuid>
 
@@ -53,4 +56,18 @@ TestSupport::ChildResult TestSupport::runChildTest(const QString &testName, cons
     }
     return {child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1,
             QString::fromLocal8Bit(child.readAll())};
+}
+
+bool TestSupport::waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }

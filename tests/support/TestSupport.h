@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace TestSupport {
 // The folder under the build tree where tests leave files worth looking at (screenshots).
 QString outputDir();
@@ -25,6 +27,8 @@ ChildResult runChildTest(const QString &testName, const QString &home, const QSt
 
 // Whether a missing prerequisite fails the run instead of skipping (SAVORLANE_REQUIRE_ALL=1, as in CI).
 bool requireAll();
+// Runs the event loop, in turns of 10 ms, until `done` holds; false once `timeoutMs` passed.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs);
 }
 
 // Skips the test when `present` is false: `what` (nginx, a session bus, a Secret Service) is
