@@ -101,11 +101,18 @@ protected:
 };
 
 // The later launch must be gone within 2 s with no window of its own, which is when the
-// running one opens the detail.
+// running one opens the detail. An instrumented build starts, and ends with its leak scan,
+// several times slower, so there only the hand-over itself is checked.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kHandOverMs = 20000;
+#else
+constexpr int kHandOverMs = 2000;
+#endif
+
 void expectHandedOver(AppProcess &later)
 {
-    const qint64 exitedAfter = later.waitForExit(2000);
-    EXPECT_GE(exitedAfter, 0) << "still running after 2 s:\n" << later.output().toStdString();
+    const qint64 exitedAfter = later.waitForExit(kHandOverMs);
+    EXPECT_GE(exitedAfter, 0) << "still running after " << kHandOverMs << " ms:\n" << later.output().toStdString();
     EXPECT_EQ(later.exitCode(), 0) << later.output().toStdString();
     EXPECT_FALSE(later.output().contains(kFirstFrame)) << "it showed a window:\n" << later.output().toStdString();
 }
