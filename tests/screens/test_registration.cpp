@@ -2,6 +2,7 @@
 // sent, each answer of the service mapped to its alert, one request and one completion at a
 // time, and the provider's failures told as their kind asks.
 #include "RegistrationPanel.h"
+#include "app/KTAppDelegate.h"
 #include "screens/KTWebViewController.h"
 
 #include "core/KTDataManager.h"
@@ -436,4 +437,22 @@ TEST_F(Registration, DecliningAtTheProviderShowsNothing)
     EXPECT_TRUE(alertTexts().empty());
     EXPECT_TRUE(completions.isEmpty());
     EXPECT_TRUE(loginRequests().isEmpty());
+}
+
+// The delegate's login and logout on the real root stack, which finds the screen by its scene's
+// name: signed out, the registration screen alone; logout comes back to it.
+TEST_F(RegistrationPanel, LoginPushesTheRegistrationScreenAndLogoutPopsBackToIt)
+{
+    SceneWindow scenes;
+    KTMainNavController *stack = scenes.navigation();
+    KTAppDelegate delegate(*stack);
+    const auto depth = stack->viewControllers().size();
+    KTAppDelegate::login(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<KTRegistrationViewController *>(stack->topViewController()); }, 3000));
+    QPointer<KTBaseViewController> registration = stack->topViewController();
+    EXPECT_EQ(stack->viewControllers().size(), depth + 1);
+
+    ASSERT_TRUE(stack->pushScreen(QStringLiteral("KTWebViewController"), false));
+    KTAppDelegate::logout(false);
+    EXPECT_EQ(stack->topViewController(), registration.data());
 }
