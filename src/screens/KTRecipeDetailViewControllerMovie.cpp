@@ -2,6 +2,7 @@
 // KTVideoCell), played once over the picture and frozen into it when the screen closes.
 #include "KTRecipeDetailViewController.h"
 
+#include "KTQmlSnippet.h"
 #include "KTVideoFrames.h"
 #include "KTVideoOutputPool.h"
 #include "model/KTRecipe.h"
@@ -9,23 +10,10 @@
 
 #include <QMediaPlayer>
 #include <QMimeDatabase>
-#include <QQmlComponent>
 #include <QQmlEngine>
 
 namespace {
 const QByteArray kMoviePlayer = QByteArrayLiteral("import QtMultimedia\nMediaPlayer { audioOutput: AudioOutput {} }\n");
-
-QObject *createFrom(QQmlEngine *engine, QQmlContext *context, const QByteArray &scene)
-{
-    QQmlComponent component(engine);
-    component.setData(scene, QUrl());
-    QObject *made = component.create(context);
-    if (!made)
-        qCWarning(lcScreens).noquote() << "the detail screen could not make its movie:" << component.errorString();
-    else
-        QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
-    return made;
-}
 
 // Whether the hype has pictures, by the type its extension names. An extension that several
 // types claim (".m3u8" is a playlist of audio or of video) counts as its non-audio type.
@@ -53,11 +41,10 @@ void KTRecipeDetailViewController::makeMovie()
         qCWarning(lcScreens) << "the detail screen needs its scene's engine and picture to play a movie";
         return;
     }
-    QObject *player = createFrom(engine, qmlContext(this), kMoviePlayer);
-    if (!player || !player->inherits("QMediaPlayer")) {
-        delete player;
+    QObject *player = KTQmlSnippet::create(engine, qmlContext(this), kMoviePlayer, "QMediaPlayer",
+                                           QStringLiteral("the detail screen's movie"));
+    if (!player)
         return;
-    }
     player->setParent(this);
     _movie_player = player;
     if (_has_video) {

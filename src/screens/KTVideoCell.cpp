@@ -1,5 +1,6 @@
 #include "KTVideoCell.h"
 
+#include "KTQmlSnippet.h"
 #include "KTVideoOutputPool.h"
 
 #include "platform/KTDecodedImages.h"
@@ -8,7 +9,6 @@
 #include "presentation/KTImageView.h"
 
 #include <QMediaPlayer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -24,15 +24,6 @@ bool isReadyStatus(int status)
     return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::EndOfMedia;
 }
 
-QObject *createFrom(QQmlEngine *engine, QQmlContext *context, const QByteArray &scene)
-{
-    QQmlComponent component(engine);
-    component.setData(scene, QUrl());
-    QObject *made = component.create(context);
-    if (!made)
-        qCWarning(lcScreens).noquote() << "a video cell could not make its player:" << component.errorString();
-    return made;
-}
 }
 
 KTVideoCell::KTVideoCell(QQuickItem *parent)
@@ -212,18 +203,16 @@ bool KTVideoCell::makePlayer()
         qCWarning(lcScreens) << "a video cell needs its scene's engine and picture to show a video";
         return false;
     }
-    QObject *madePlayer = createFrom(engine, qmlContext(this), kPlayer);
-    if (!madePlayer || !madePlayer->inherits("QMediaPlayer")) {
-        delete madePlayer;
+    QObject *madePlayer = KTQmlSnippet::create(engine, qmlContext(this), kPlayer, "QMediaPlayer",
+                                               QStringLiteral("a video cell's player"));
+    if (!madePlayer)
         return false;
-    }
     QQuickItem *item = KTVideoOutputPool::shared().take(picture, engine);
     if (!item) {
         delete madePlayer;
         return false;
     }
     output = item;
-    QQmlEngine::setObjectOwnership(madePlayer, QQmlEngine::CppOwnership);
     madePlayer->setParent(this);
     madePlayer->setProperty("videoOutput", QVariant::fromValue<QObject *>(item));
     player = madePlayer;

@@ -1,8 +1,7 @@
 #include "KTVideoOutputPool.h"
 
-#include "platform/KTLogging.h"
+#include "KTQmlSnippet.h"
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -28,16 +27,10 @@ KTVideoOutputPool &KTVideoOutputPool::shared()
 
 QQuickItem *KTVideoOutputPool::make(QQmlEngine *engine)
 {
-    QQmlComponent component(engine);
-    component.setData(kVideoItem, QUrl());
-    QObject *made = component.create();
-    auto *item = qobject_cast<QQuickItem *>(made);
-    if (!item) {
-        qCWarning(lcScreens).noquote() << "no video item could be made:" << component.errorString();
-        delete made;
+    auto *item = qobject_cast<QQuickItem *>(
+        KTQmlSnippet::create(engine, nullptr, kVideoItem, "QQuickItem", QStringLiteral("a video item")));
+    if (!item)
         return nullptr;
-    }
-    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     item->setVisible(false);
     return item;
 }

@@ -23,6 +23,8 @@ class RegistrationPanel : public RemoteScreenTest
 protected:
     void TearDown() override { closeAlerts(); }
 
+    // Presented as the app's login presenter does, but kept alive once it has reported, so tests
+    // can look at how it leaves (the presenter deletes it).
     KTRegistrationViewController *present(SceneWindow &scenes)
     {
         KTBaseViewController *source = scenes.navigation()->topViewController();
