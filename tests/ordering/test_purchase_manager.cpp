@@ -11,6 +11,7 @@
 #include "platform/KTNotificationCenter.h"
 
 #include <QJsonDocument>
+#include <QLoggingCategory>
 
 namespace {
 std::shared_ptr<KTDiscount> discountOf(int type, int amount)
@@ -239,4 +240,43 @@ TEST_F(PurchaseManager, LogoutForgetsTheCard)
     failNextApiCall(QStringLiteral("logout"), 401);
     EXPECT_EQ(await([](auto done) { KTServerDataManager::logoutAndCall(done); }), nullptr);
     EXPECT_FALSE(KTPurchaseManager::paymentInfo());
+}
+
+namespace {
+QStringList &loggedLines()
+{
+    static QStringList lines;
+    return lines;
+}
+}
+
+// With every debug category on, an order placed, one refused and a logout write no card number
+// or security code to the log.
+TEST_F(PurchaseManager, NoCardDataInTheLog)
+{
+    loggedLines().clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("savorlane.*.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        loggedLines().append(text);
+    });
+    const auto user = signUp();
+    fillOrder(user);
+    QVariantMap card = goodCard();
+    card.insert(QStringLiteral("cc_cvc"), QStringLiteral("7391"));
+    KTPurchaseManager::paymentInfo(card);
+    KTPurchaseManager::checkoutAndDeliverOn(inTwoDays(), *user->deliveryWindows.first(), [](bool, const auto &) {});
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    card.insert(QStringLiteral("cc_num"), QStringLiteral("4000000000000127"));
+    fillOrder(user);
+    KTPurchaseManager::paymentInfo(card);
+    KTPurchaseManager::checkoutAndDeliverOn(inTwoDays(), *user->deliveryWindows.first(), [](bool, const auto &) {});
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
+    await([](auto done) { KTServerDataManager::logoutAndCall(done); });
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    EXPECT_EQ(server->placedOrders().size(), 1);
+    const QString log = loggedLines().join(QLatin1Char('\n'));
+    for (const char *secret : {"4242424242424242", "4000000000000127", "7391"})
+        EXPECT_FALSE(log.contains(QLatin1String(secret))) << secret;
 }
