@@ -29,6 +29,13 @@ KTPurchaseManager *KTPurchaseManager::initialize()
     return instance;
 }
 
+KTPurchaseManager::KTPurchaseManager()
+{
+    // The card belongs to the user who typed it; it leaves with them.
+    KTNotificationCenter::defaultCenter().addObserver(this, KTServerDataManager::kSignedOutNotification, nullptr,
+                                                      [](const KTNotification &) { clearPaymentInfo(); });
+}
+
 KTPurchaseManager &KTPurchaseManager::shared()
 {
     return *initialize();
@@ -59,7 +66,7 @@ float KTPurchaseManager::_cartTotal()
 float KTPurchaseManager::cartTotal()
 {
     const float total = _cartTotal();
-    return shared().currentDiscount ? total - discountAmount(total) : total;
+    return shared().currentDiscount ? qMax(0.0f, total - discountAmount(total)) : total;
 }
 
 float KTPurchaseManager::discountAmount()
@@ -146,6 +153,16 @@ void KTPurchaseManager::paymentInfo(const std::optional<QVariantMap> &info)
     shared().payment = info;
 }
 
+void KTPurchaseManager::clearPaymentInfo()
+{
+    shared().payment = std::nullopt;
+}
+
+bool KTPurchaseManager::isCheckingOut()
+{
+    return shared().checkingOut;
+}
+
 void KTPurchaseManager::_cartUpdate()
 {
     KTNotificationCenter::defaultCenter().post(kCartUpdateNotification, &shared());
@@ -192,11 +209,17 @@ void KTPurchaseManager::checkoutAndDeliverOn(const QDateTime &day, const KTDeliv
             done(false, nullptr);
         return;
     }
+    if (shared().checkingOut)
+        return;
+    shared().checkingOut = true;
     const bool withCompletion = bool(done);
     KTServerDataManager::checkout(orderBody(day, window), [done = std::move(done), withCompletion](const auto &error) {
-        // A placed order leaves nothing in the cart, whoever waits for the answer.
-        if (!error)
+        shared().checkingOut = false;
+        // A placed order leaves nothing in the cart and no card, whoever waits for the answer.
+        if (!error) {
             emptyCart();
+            clearPaymentInfo();
+        }
         if (!withCompletion)
             return;
         done(!error, error);

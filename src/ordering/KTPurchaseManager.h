@@ -32,6 +32,7 @@ public:
     static QList<std::shared_ptr<KTLineItem>> cart();
     static int cartSize();
     static float _cartTotal();
+    // The total less the discount, never below 0 (a fixed discount larger than the cart).
     static float cartTotal();
     static float discountAmount();
     static float discountAmount(float total);
@@ -45,20 +46,27 @@ public:
     static std::shared_ptr<KTLineItem> lineItemForRecipe(const std::shared_ptr<KTProduct> &product);
 
     // Card data of the billing form: "cc_num", "cc_cvc", "cc_exp" (month and year). Kept in
-    // memory only.
+    // memory only, and only until it is used: it is cleared after a placed order and on
+    // logout, and screens clear it when a new recipe starts a new order.
     static std::optional<QVariantMap> paymentInfo();
     static void paymentInfo(const std::optional<QVariantMap> &info);
+    static void clearPaymentInfo();
 
     // The order body sent to the server for the current cart.
     static QVariantMap orderBody(const QDateTime &day, const KTDeliveryWindow &window);
+    // Sends the order once: while one submission waits for its answer, another call sends
+    // nothing and its completion is never called (so no second alert shows). Signed out, the
+    // completion gets (false, no error) at once and nothing is sent.
     static void checkoutAndDeliverOn(const QDateTime &day, const KTDeliveryWindow &window, Completion done);
     static void checkoutAndDeliverOn(const QDateTime &day, const KTDeliveryWindow &window);
+    // Whether a submission is waiting for the service's answer.
+    static bool isCheckingOut();
 
     static void setAlertPresenter(AlertPresenter presenter);
     static void _cartUpdate();
 
 private:
-    KTPurchaseManager() = default;
+    KTPurchaseManager();
     static KTPurchaseManager &shared();
     static qsizetype indexOf(const std::shared_ptr<KTProduct> &product);
 
@@ -66,4 +74,5 @@ private:
     std::shared_ptr<KTDiscount> currentDiscount;
     std::optional<QVariantMap> payment;
     AlertPresenter presentAlert;
+    bool checkingOut = false;
 };

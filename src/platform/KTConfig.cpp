@@ -4,6 +4,9 @@
 #include "config.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
+
+#include <functional>
 
 namespace {
 QUrl baseAddress(const char *variable, const char *builtIn, bool requireHttps)
@@ -16,6 +19,19 @@ QUrl baseAddress(const char *variable, const char *builtIn, bool requireHttps)
         return QUrl(override);
     qCCritical(lcPlatform).noquote() << variable << "ignored:" << problem;
     return QUrl(QString::fromUtf8(builtIn));
+}
+
+// An override of a text setting, taken when `problem` finds nothing wrong with it.
+QString checkedText(const char *variable, const char *builtIn, const std::function<QString(const QString &)> &problem)
+{
+    const QString override = qEnvironmentVariable(variable);
+    if (override.isEmpty())
+        return QString::fromUtf8(builtIn);
+    const QString reason = problem(override);
+    if (reason.isEmpty())
+        return override;
+    qCCritical(lcPlatform).noquote() << variable << "ignored:" << reason;
+    return QString::fromUtf8(builtIn);
 }
 
 QUrl pageAddress(const char *variable, const char *builtIn)
@@ -54,6 +70,14 @@ QString KTConfig::checkPageAddress(const QString &text)
         return QStringLiteral("\"%1\" is not an absolute address").arg(text);
     if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
         return QStringLiteral("\"%1\" must use http or https").arg(text);
+    return {};
+}
+
+QString KTConfig::checkMailAddress(const QString &text)
+{
+    static const QRegularExpression address(QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
+    if (!address.match(text).hasMatch())
+        return QStringLiteral("\"%1\" is not a plain mail address").arg(text);
     return {};
 }
 
@@ -111,6 +135,37 @@ QUrl KTConfig::termsUrl()
 QUrl KTConfig::privacyUrl()
 {
     return pageAddress("SAVORLANE_PRIVACY_URL", kt::buildconfig::privacyUrl);
+}
+
+QString KTConfig::supportEmail()
+{
+    return checkedText("SAVORLANE_SUPPORT_EMAIL", kt::buildconfig::supportEmail, checkMailAddress);
+}
+
+QUrl KTConfig::websiteUrl()
+{
+    return pageAddress("SAVORLANE_WEBSITE_URL", kt::buildconfig::websiteUrl);
+}
+
+QUrl KTConfig::facebookUrl()
+{
+    return pageAddress("SAVORLANE_FACEBOOK_URL", kt::buildconfig::facebookUrl);
+}
+
+QString KTConfig::twitterAccount()
+{
+    return checkedText("SAVORLANE_TWITTER_ACCOUNT", kt::buildconfig::twitterAccount, [](const QString &text) {
+        static const QRegularExpression account(QStringLiteral("^[A-Za-z0-9_]{1,15}$"));
+        return account.match(text).hasMatch() ? QString() : QStringLiteral("\"%1\" is not an account name").arg(text);
+    });
+}
+
+QString KTConfig::footerLine()
+{
+    return checkedText("SAVORLANE_FOOTER_LINE", kt::buildconfig::footerLine, [](const QString &text) {
+        const bool breaks = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+        return breaks ? QStringLiteral("the text is more than one line") : QString();
+    });
 }
 
 QString KTConfig::termsDateText()

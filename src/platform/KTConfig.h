@@ -19,6 +19,12 @@ QString crashReporterKey();
 QUrl termsUrl();          // SAVORLANE_TERMS_URL: the terms page, http or https
 QUrl privacyUrl();        // SAVORLANE_PRIVACY_URL: the privacy-policy page, http or https
 QString termsDateText();  // "Terms and Conditions Date", yyyy-MM-dd
+// The addresses and words of mail the app writes (support questions, shared recipes).
+QString supportEmail();   // SAVORLANE_SUPPORT_EMAIL: a plain mail address (name@domain)
+QUrl websiteUrl();        // SAVORLANE_WEBSITE_URL: http or https
+QUrl facebookUrl();       // SAVORLANE_FACEBOOK_URL: http or https
+QString twitterAccount(); // SAVORLANE_TWITTER_ACCOUNT: letters, digits and "_", 1 to 15, no "@"
+QString footerLine();     // SAVORLANE_FOOTER_LINE: one line of text
 QString shortVersion();
 QString errorDomain();
 
@@ -27,4 +33,7 @@ QString errorDomain();
 QString checkBaseAddress(const QString &text, bool requireHttps);
 // The rule a page address override must meet: an absolute http or https address.
 QString checkPageAddress(const QString &text);
+// The rule a support address override must meet: name@domain and nothing a mailto: address
+// or a mail header could read as more (no spaces, "?", "&", "," or line breaks).
+QString checkMailAddress(const QString &text);
 }

@@ -1,15 +1,11 @@
 #include "KTSharingMarkup.h"
 
 #include "model/KTRecipe.h"
+#include "platform/KTConfig.h"
 
 #include <QUrlQuery>
 
 namespace {
-const QString kWebsite = QStringLiteral("https://www.savorlane.com/?utm_source=ingredients&utm_medium=email&utm_campaign=1.1");
-const QString kFacebookPage = QStringLiteral("https://www.facebook.com/savorlane");
-const QString kTwitterAccount = QStringLiteral("savorlane");
-const QString kFooter = QStringLiteral("Savorlane: cook along with the chefs, at home.");
-
 QString ingredientsHtml(const QString &text)
 {
     QString html = text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br/>"));
@@ -45,9 +41,11 @@ QString KTSharingMarkup::markup(const KTRecipe &recipe)
     body += QLatin1String("</p>");
     body += QLatin1String("<i>Ingredients</i><br/><br/>") + ingredientsHtml(recipe.ingredientsText().value_or(QString()))
             + QLatin1String("<br/>");
-    body += link(kWebsite, QStringLiteral("Website")) + QLatin1String(" | ") + link(kFacebookPage, QStringLiteral("Facebook"))
-            + QLatin1String(" | ") + link(QStringLiteral("https://twitter.com/") + kTwitterAccount, QLatin1Char('@') + kTwitterAccount);
-    body += QStringLiteral("<p style=\"color:gray;font-size:6pt;\">%1</p>").arg(kFooter.toHtmlEscaped());
+    const QString twitter = KTConfig::twitterAccount();
+    body += link(KTConfig::websiteUrl().toString(), QStringLiteral("Website")) + QLatin1String(" | ")
+            + link(KTConfig::facebookUrl().toString(), QStringLiteral("Facebook")) + QLatin1String(" | ")
+            + link(QStringLiteral("https://twitter.com/") + twitter, QLatin1Char('@') + twitter);
+    body += QStringLiteral("<p style=\"color:gray;font-size:6pt;\">%1</p>").arg(KTConfig::footerLine().toHtmlEscaped());
     return body;
 }
 

@@ -12,6 +12,7 @@
 #include "account/KTDiscount.h"
 #include "platform/KTClock.h"
 #include "platform/KTConfig.h"
+#include "platform/KTNotificationCenter.h"
 
 #include <QJsonDocument>
 #include <QMutex>
@@ -214,12 +215,15 @@ KTServerDataManager::Operation KTServerDataManager::login(const QString &faceboo
                    signedIn(done), failWith(done));
 }
 
+const QString KTServerDataManager::kSignedOutNotification = QStringLiteral("onSignedOut");
+
 KTServerDataManager::Operation KTServerDataManager::logoutAndCall(Completion done)
 {
     _signOutSocial();
     const auto signOut = [done] {
         KTSessionStore::session()->reset();
         KTSessionStore::save();
+        KTNotificationCenter::defaultCenter().post(kSignedOutNotification);
         report(done, nullptr);
     };
     return callApi(QStringLiteral("logout"), [signOut](const KTApiOperation &, const QVariant &) { signOut(); },

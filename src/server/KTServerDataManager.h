@@ -21,6 +21,9 @@ class KTServerDataManager
 public:
     using Completion = std::function<void(const std::shared_ptr<KTApiError> &error)>;
     using Operation = std::shared_ptr<KTApiOperation>;
+    // Posted (no object) when a logout has ended the session here, so what the layers above
+    // keep for the signed-in user (card data, say) goes with it.
+    static const QString kSignedOutNotification;
 
     static KTServerDataManager *initialize();
     static void cleanup();

@@ -97,6 +97,31 @@ TEST_F(CatalogueApi, DiscountCodes)
     EXPECT_EQ(errorOf(unknown)[QStringLiteral("__type__")].toString(), QStringLiteral("DiscountError"));
 }
 
+// A code is one path segment as the client encoded it: "/", "?" and "#" sent as %2F, %3F and
+// %23 stay in the code the service looks up, while a bare "/" makes another path.
+TEST_F(CatalogueApi, DiscountCodesAreOneEncodedSegment)
+{
+    const struct {
+        const char *sent;
+        const char *type;
+        const char *code;  // the code the service looked up
+    } cases[] = {{"TEN%2FOFF", "DiscountError", "TEN/OFF"},
+                 {"TEN%3FOFF%23", "DiscountError", "TEN?OFF#"},
+                 {"TEN%20OFF", "DiscountError", "TEN OFF"},
+                 {"TEN/OFF", "NotFoundError", nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sent);
+        const DevServer::Reply reply = service->api("GET", QStringLiteral("discount_code/") + QLatin1String(c.sent));
+        EXPECT_EQ(reply.status, 404);
+        EXPECT_EQ(errorOf(reply)[QStringLiteral("__type__")].toString(), QLatin1String(c.type));
+        if (c.code) {
+            EXPECT_EQ(errorOf(reply)[QStringLiteral("context")].toString(), QLatin1String(c.code));
+        }
+    }
+    EXPECT_EQ(service->requests().first()[QStringLiteral("raw_path")].toString(), QStringLiteral("/api/discount_code/TEN%2FOFF"))
+        << "the log keeps the path as it was sent";
+}
+
 TEST_F(CatalogueApi, ErrorAnswersHaveTheErrorShape)
 {
     struct Case {

@@ -74,6 +74,26 @@ QStringList streamKinds(const QUrl &url)
 }
 }
 
+// The shipping form's look-ups: 10001 is served (each window with the cut-off the delivery
+// screen reads), 99999 is outside every area, and the codes the checkout screens use exist.
+TEST(SampleCatalogue, DeliveryAreasAndDiscountCodes)
+{
+    if (!QDir(DevServer::sampleCatalogue()).exists(QStringLiteral("catalogue/catalogue.json")))
+        GTEST_SKIP() << "no sample catalogue in data/";
+    DevServer service;
+    ASSERT_TRUE(service.isRunning()) << service.errorString().toStdString();
+
+    const QJsonArray windows = service.api("GET", QStringLiteral("delivery_windows/10001")).json().array();
+    ASSERT_FALSE(windows.isEmpty());
+    for (const QJsonValue &window : windows)
+        EXPECT_TRUE(window[QStringLiteral("utc_cutoff")].isDouble()) << window[QStringLiteral("id")].toString().toStdString();
+    const DevServer::Reply outside = service.api("GET", QStringLiteral("delivery_windows/99999"));
+    EXPECT_EQ(outside.status, 404);
+    EXPECT_EQ(outside.json()[QStringLiteral("error")][QStringLiteral("__type__")].toString(), QStringLiteral("DeliveryAreaError"));
+    for (const char *code : {"TENOFF", "FIVEDOLLARS"})
+        EXPECT_EQ(service.api("GET", QStringLiteral("discount_code/") + QLatin1String(code)).status, 200) << code;
+}
+
 TEST(SampleCatalogue, EveryClassOpensWithStepZeroAndOneIsLong)
 {
     if (!QDir(DevServer::sampleCatalogue()).exists(QStringLiteral("catalogue/catalogue.json")))

@@ -88,7 +88,9 @@ TEST(Config, PageAddressesComeFromTheEnvironmentWhenWellFormed)
         std::function<QUrl()> address;
         const char *builtIn;
     } pages[] = {{"SAVORLANE_TERMS_URL", KTConfig::termsUrl, kt::buildconfig::termsUrl},
-                 {"SAVORLANE_PRIVACY_URL", KTConfig::privacyUrl, kt::buildconfig::privacyUrl}};
+                 {"SAVORLANE_PRIVACY_URL", KTConfig::privacyUrl, kt::buildconfig::privacyUrl},
+                 {"SAVORLANE_WEBSITE_URL", KTConfig::websiteUrl, kt::buildconfig::websiteUrl},
+                 {"SAVORLANE_FACEBOOK_URL", KTConfig::facebookUrl, kt::buildconfig::facebookUrl}};
     const std::pair<const char *, bool> overrides[] = {
         {"https://savorlane.example/legal/page.html", true},
         {"http://10.0.0.2:8080/pages/page.html?lang=en", true},
@@ -105,11 +107,40 @@ TEST(Config, PageAddressesComeFromTheEnvironmentWhenWellFormed)
     }
 }
 
+// Texts that end up in mail the app writes: an override must keep to its form, or the
+// built-in value stays (a support address cannot smuggle in a second recipient or a header).
+TEST(Config, MailSettingsComeFromTheEnvironmentWhenWellFormed)
+{
+    const struct {
+        const char *variable;
+        std::function<QString()> text;
+        const char *builtIn;
+        const char *override;
+        bool accepted;
+    } cases[] = {
+        {"SAVORLANE_SUPPORT_EMAIL", KTConfig::supportEmail, kt::buildconfig::supportEmail, "help@kitchen.example", true},
+        {"SAVORLANE_SUPPORT_EMAIL", KTConfig::supportEmail, kt::buildconfig::supportEmail, "help@kitchen.example?cc=x@y.z", false},
+        {"SAVORLANE_SUPPORT_EMAIL", KTConfig::supportEmail, kt::buildconfig::supportEmail, "a@b.c,d@e.f", false},
+        {"SAVORLANE_SUPPORT_EMAIL", KTConfig::supportEmail, kt::buildconfig::supportEmail, "no-at-sign", false},
+        {"SAVORLANE_TWITTER_ACCOUNT", KTConfig::twitterAccount, kt::buildconfig::twitterAccount, "kitchen_2", true},
+        {"SAVORLANE_TWITTER_ACCOUNT", KTConfig::twitterAccount, kt::buildconfig::twitterAccount, "@kitchen", false},
+        {"SAVORLANE_TWITTER_ACCOUNT", KTConfig::twitterAccount, kt::buildconfig::twitterAccount, "a_name_far_too_long", false},
+        {"SAVORLANE_FOOTER_LINE", KTConfig::footerLine, kt::buildconfig::footerLine, "Cook <well> & often.", true},
+        {"SAVORLANE_FOOTER_LINE", KTConfig::footerLine, kt::buildconfig::footerLine, "two\nlines", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.override);
+        ScopedEnv env(c.variable, c.override);
+        EXPECT_EQ(c.text(), QString::fromUtf8(c.accepted ? c.override : c.builtIn));
+    }
+}
+
 TEST(Config, BuiltInKeysHaveTheirForms)
 {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{40}$")).match(KTConfig::crashReporterKey()).hasMatch());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f-]{60}$")).match(KTConfig::analyticsKey()).hasMatch());
     EXPECT_TRUE(KTConfig::apiBase().toString().endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(KTConfig::checkMailAddress(KTConfig::supportEmail()).isEmpty());
 }
 
 // The shared test main points the service addresses at a loopback port where nothing listens,

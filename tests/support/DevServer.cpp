@@ -200,3 +200,8 @@ QJsonArray DevServer::requests()
 {
     return send("GET", contentBase_.resolved(QUrl(QStringLiteral("/_control/requests")))).json().array();
 }
+
+QJsonArray DevServer::placedOrders()
+{
+    return send("GET", contentBase_.resolved(QUrl(QStringLiteral("/_control/orders")))).json().array();
+}

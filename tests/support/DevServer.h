@@ -69,6 +69,9 @@ public:
     Reply control(const QString &name, const QJsonObject &body = {});
     // The log of requests the service has seen since it started or was reset.
     QJsonArray requests();
+    // The bodies of the orders the checkout accepted since the start or the last reset, card
+    // number cut to its last four digits and no security code.
+    QJsonArray placedOrders();
 
     static QString program();              // the savorlane-devserver of this build
     static QString sampleCatalogue();      // data/ of the source tree

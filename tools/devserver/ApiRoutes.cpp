@@ -4,9 +4,11 @@
 #include "Catalogue.h"
 #include "Checkout.h"
 #include "Json.h"
+#include "PlacedOrders.h"
 #include "Replies.h"
 #include "TestControls.h"
 
+#include <QUrl>
 #include <QUuid>
 
 #include <httplib.h>
@@ -19,6 +21,18 @@ using httplib::Response;
 QString sessionOf(const Request &request)
 {
     return fromUtf8(request.get_header_value("MC-Session"));
+}
+
+// The one path segment after `prefix` as the client encoded it, decoded: a code holding "/"
+// arrives as "%2F" and stays one code, which the already decoded path cannot tell. Nothing
+// when the encoded path has more segments.
+std::optional<QString> typedSegment(const Request &request, const std::string &prefix)
+{
+    const std::string path = request.target.substr(0, request.target.find('?'));
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size()
+        || path.find('/', prefix.size()) != std::string::npos)
+        return std::nullopt;
+    return QUrl::fromPercentEncoding(QByteArray::fromStdString(path.substr(prefix.size())));
 }
 
 ApiError signInFirst()
@@ -72,7 +86,8 @@ void availableRecipes(const Catalogue &catalogue, const Request &request, Respon
     replyJson(response, catalogue.recipesUpdatedAfter(*after));
 }
 
-void checkout(const Accounts &accounts, const Catalogue &catalogue, const Request &request, Response &response)
+void checkout(const Accounts &accounts, const Catalogue &catalogue, PlacedOrders &orders, const Request &request,
+              Response &response)
 {
     if (!accounts.userOfSession(sessionOf(request)))
         return replyError(response, signInFirst());
@@ -81,12 +96,14 @@ void checkout(const Accounts &accounts, const Catalogue &catalogue, const Reques
         return replyError(response, bodyNotAnObject());
     if (auto error = checkOrder(*order, catalogue, QDateTime::currentDateTimeUtc().date()))
         return replyError(response, *error);
+    orders.record(*order);
     const QJsonObject placed{{QStringLiteral("uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
     replyJson(response, QJsonObject{{QStringLiteral("order"), placed}});
 }
 }
 
-void addApiRoutes(httplib::Server &server, Accounts &accounts, Catalogue &catalogue, TestControls &controls)
+void addApiRoutes(httplib::Server &server, Accounts &accounts, Catalogue &catalogue, PlacedOrders &orders,
+                  TestControls &controls)
 {
     const auto route = [&controls](auto handler) { return controls.wrap("api", handler); };
 
@@ -127,8 +144,11 @@ void addApiRoutes(httplib::Server &server, Accounts &accounts, Catalogue &catalo
     server.Get("/api/recipes/previous", route([&catalogue](const Request &, Response &response) {
                    replyJson(response, catalogue.previousWeek());
                }));
-    server.Get("/api/delivery_windows/([^/]+)", route([&catalogue](const Request &request, Response &response) {
-                   const QString postalCode = fromUtf8(request.matches[1]);
+    server.Get("/api/delivery_windows/(.+)", route([&catalogue](const Request &request, Response &response) {
+                   const auto segment = typedSegment(request, "/api/delivery_windows/");
+                   if (!segment)
+                       return replyError(response, notFound(fromUtf8(request.path)));
+                   const QString postalCode = *segment;
                    const auto windows = catalogue.deliveryWindows(postalCode);
                    if (!windows)
                        return replyError(response, {404, QStringLiteral("DeliveryAreaError"),
@@ -136,16 +156,19 @@ void addApiRoutes(httplib::Server &server, Accounts &accounts, Catalogue &catalo
                                                     postalCode});
                    replyJson(response, *windows);
                }));
-    server.Get("/api/discount_code/([^/]+)", route([&catalogue](const Request &request, Response &response) {
-                   const QString code = fromUtf8(request.matches[1]);
+    server.Get("/api/discount_code/(.+)", route([&catalogue](const Request &request, Response &response) {
+                   const auto segment = typedSegment(request, "/api/discount_code/");
+                   if (!segment)
+                       return replyError(response, notFound(fromUtf8(request.path)));
+                   const QString code = *segment;
                    const auto discount = catalogue.discountByCode(code);
                    if (!discount)
                        return replyError(response, {404, QStringLiteral("DiscountError"),
                                                     QStringLiteral("This discount code does not exist."), code});
                    replyJson(response, *discount);
                }));
-    server.Post("/api/checkout", route([&accounts, &catalogue](const Request &request, Response &response) {
-                    checkout(accounts, catalogue, request, response);
+    server.Post("/api/checkout", route([&accounts, &catalogue, &orders](const Request &request, Response &response) {
+                    checkout(accounts, catalogue, orders, request, response);
                 }));
     server.Get("/api/test_error", route([](const Request &, Response &response) {
                    replyError(response, {500, QStringLiteral("TestError"), QStringLiteral("This error was asked for.")});

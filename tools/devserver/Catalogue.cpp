@@ -94,14 +94,19 @@ std::optional<QJsonArray> Catalogue::deliveryWindows(const QString &postalCode) 
     const QJsonValue windows = deliveryWindows_.value(postalKey(postalCode));
     if (!windows.isArray())
         return std::nullopt;
-    return windows.toArray();
+    QJsonArray offered;
+    for (const QJsonValue &window : windows.toArray()) {
+        if (offersWindow(window))
+            offered.append(window);
+    }
+    return offered;
 }
 
 std::optional<QJsonObject> Catalogue::discountByCode(const QString &code) const
 {
     const std::lock_guard lock(mutex_);
     const QJsonValue discount = discounts_.value(code);
-    if (!discount.isObject())
+    if (!discount.isObject() || withdrawnCodes_.contains(code))
         return std::nullopt;
     return discount.toObject();
 }
@@ -109,9 +114,11 @@ std::optional<QJsonObject> Catalogue::discountByCode(const QString &code) const
 bool Catalogue::hasDiscount(const QString &uuid) const
 {
     const std::lock_guard lock(mutex_);
-    return std::any_of(discounts_.begin(), discounts_.end(), [&](const QJsonValue &discount) {
-        return discount.toObject().value(QStringLiteral("uuid")).toString() == uuid;
-    });
+    for (auto it = discounts_.begin(); it != discounts_.end(); ++it) {
+        if (it.value().toObject().value(QStringLiteral("uuid")).toString() == uuid && !withdrawnCodes_.contains(it.key()))
+            return true;
+    }
+    return false;
 }
 
 bool Catalogue::hasDeliveryWindow(const QString &id) const
@@ -120,10 +127,24 @@ bool Catalogue::hasDeliveryWindow(const QString &id) const
     for (const QJsonValue &windows : deliveryWindows_) {
         for (const QJsonValue &window : windows.toArray()) {
             if (idText(window.toObject().value(QStringLiteral("id"))) == id)
-                return true;
+                return offersWindow(window);
         }
     }
     return false;
+}
+
+bool Catalogue::deliversTo(const QString &id, const QString &postalCode) const
+{
+    const std::lock_guard lock(mutex_);
+    const QJsonArray windows = deliveryWindows_.value(postalKey(postalCode)).toArray();
+    return std::any_of(windows.begin(), windows.end(), [&](const QJsonValue &window) {
+        return idText(window.toObject().value(QStringLiteral("id"))) == id && offersWindow(window);
+    });
+}
+
+bool Catalogue::offersWindow(const QJsonValue &window) const
+{
+    return !withdrawnWindows_.contains(idText(window.toObject().value(QStringLiteral("id"))));
 }
 
 bool Catalogue::offersVariant(const QString &variant) const
@@ -174,6 +195,36 @@ void Catalogue::setPreviousWeek(const QJsonArray &uuids)
 {
     const std::lock_guard lock(mutex_);
     previous_ = uuids;
+}
+
+bool Catalogue::withdrawDiscount(const QString &code)
+{
+    const std::lock_guard lock(mutex_);
+    if (!discounts_.value(code).isObject())
+        return false;
+    withdrawnCodes_.insert(code);
+    return true;
+}
+
+bool Catalogue::withdrawDeliveryWindow(const QString &id)
+{
+    const std::lock_guard lock(mutex_);
+    for (const QJsonValue &windows : deliveryWindows_) {
+        for (const QJsonValue &window : windows.toArray()) {
+            if (idText(window.toObject().value(QStringLiteral("id"))) == id) {
+                withdrawnWindows_.insert(id);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Catalogue::restoreWithdrawn()
+{
+    const std::lock_guard lock(mutex_);
+    withdrawnCodes_.clear();
+    withdrawnWindows_.clear();
 }
 
 std::filesystem::path catalogueFile(const std::filesystem::path &folder)

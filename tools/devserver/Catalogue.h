@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <filesystem>
@@ -11,7 +12,8 @@
 #include <optional>
 
 // The catalogue the service answers from: recipes, this week's and last week's menus,
-// delivery windows by postal code and discount codes. Safe to use from any thread.
+// delivery windows by postal code and discount codes, less the codes and windows a test has
+// withdrawn. Safe to use from any thread.
 namespace devserver {
 class Catalogue {
 public:
@@ -28,6 +30,8 @@ public:
 
     bool hasDiscount(const QString &uuid) const;
     bool hasDeliveryWindow(const QString &id) const;
+    // Whether the window `id` is one of those offered for `postalCode`.
+    bool deliversTo(const QString &id, const QString &postalCode) const;
     // True when `variant` is a variant of the recipe or pantry product `product`.
     // Whether a recipe or a pantry product of the catalogue has this variant on sale.
     bool offersVariant(const QString &variant) const;
@@ -38,13 +42,23 @@ public:
     void setCurrentWeek(const QJsonArray &uuids);
     void setPreviousWeek(const QJsonArray &uuids);
 
+    // A withdrawn code is no longer found or accepted, nor a withdrawn window offered or
+    // accepted; false when the catalogue has no such code or window.
+    bool withdrawDiscount(const QString &code);
+    bool withdrawDeliveryWindow(const QString &id);
+    void restoreWithdrawn();
+
 private:
+    bool offersWindow(const QJsonValue &window) const;
+
     mutable std::mutex mutex_;
     QList<QJsonObject> recipes_;
     QJsonArray current_;
     QJsonArray previous_;
     QJsonObject deliveryWindows_;
     QJsonObject discounts_;
+    QSet<QString> withdrawnCodes_;
+    QSet<QString> withdrawnWindows_;
 };
 
 // The catalogue document of a catalogue folder: catalogue.json, or catalogue/catalogue.json

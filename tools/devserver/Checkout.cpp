@@ -70,6 +70,61 @@ std::optional<ApiError> checkCard(const QJsonObject &payment, QDate today)
 
     if (number == QLatin1String(declinedTestCard))
         return ApiError{402, QStringLiteral("PaymentProcessingError"), QStringLiteral("The card was declined.")};
+    if (number == QLatin1String(refusedCodeTestCard))
+        return cardError(QStringLiteral("cc_cvc"), QStringLiteral("The card's security code was refused."));
+    return std::nullopt;
+}
+
+// "shipping_address" as a message says it: "shipping address".
+QString spoken(QString key)
+{
+    return key.replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+// The address at `key` of the order: a named person at a street, city, state and postal code.
+std::optional<ApiError> checkAddress(const QJsonObject &order, const QString &key)
+{
+    if (!order.value(key).isObject())
+        return validationError(key, QStringLiteral("The order has no %1.").arg(spoken(key)));
+    const QJsonObject address = order.value(key).toObject();
+    static const QRegularExpression anyText(QStringLiteral("\\S"));
+    static const QRegularExpression state(QStringLiteral("^[A-Za-z]{2}$"));
+    static const QRegularExpression postalCode(QStringLiteral("^[0-9]{5}$"));
+    const struct {
+        const char *field;
+        const QRegularExpression &rule;
+    } fields[] = {{"first_name", anyText}, {"last_name", anyText}, {"street", anyText},
+                  {"city", anyText},       {"province", state},    {"postal_code", postalCode}};
+    for (const auto &field : fields) {
+        const QString name = QLatin1String(field.field);
+        if (!field.rule.match(address.value(name).toString()).hasMatch())
+            return validationError(key + QLatin1Char('.') + name,
+                                   QStringLiteral("The %1's %2 is missing or invalid.").arg(spoken(key), spoken(name)));
+    }
+    return std::nullopt;
+}
+
+ApiError windowError(const QJsonValue &context, const QString &property, const QString &message)
+{
+    return {400, QStringLiteral("DeliveryWindowError"), message, context, property};
+}
+
+// The window is offered for the shipping postal code, on a day that has not passed.
+std::optional<ApiError> checkDelivery(const QJsonObject &order, const Catalogue &catalogue, QDate today)
+{
+    const QString windowKey = QStringLiteral("delivery_window");
+    const QJsonValue window = order.value(windowKey);
+    const QString postalCode =
+        order.value(QStringLiteral("shipping_address")).toObject().value(QStringLiteral("postal_code")).toString();
+    if (!catalogue.deliversTo(idText(window), postalCode))
+        return windowError(window, windowKey, QStringLiteral("The delivery window does not serve this postal code."));
+
+    const QString dateKey = QStringLiteral("delivery_date");
+    const auto day = dateFromValue(order.value(dateKey));
+    if (!day)
+        return validationError(dateKey, QStringLiteral("The order has no delivery date."));
+    if (day->date() < today)
+        return windowError(order.value(dateKey), dateKey, QStringLiteral("The delivery date has passed."));
     return std::nullopt;
 }
 }
@@ -86,14 +141,14 @@ std::optional<ApiError> checkOrder(const QJsonObject &body, const Catalogue &cat
 
     const QJsonValue window = order.value(QStringLiteral("delivery_window"));
     if (!catalogue.hasDeliveryWindow(idText(window)))
-        return ApiError{400, QStringLiteral("DeliveryWindowError"), QStringLiteral("The delivery window does not exist."),
-                        window, QStringLiteral("delivery_window")};
+        return windowError(window, QStringLiteral("delivery_window"), QStringLiteral("The delivery window does not exist."));
 
-    const QJsonObject date = order.value(QStringLiteral("delivery_date")).toObject();
-    if (date.value(QStringLiteral("__type__")).toString() != QLatin1String("date")
-        || date.value(QStringLiteral("data")).toString().isEmpty())
-        return validationError(QStringLiteral("delivery_date"), QStringLiteral("The order has no delivery date."));
-
+    for (const QString &key : {QStringLiteral("shipping_address"), QStringLiteral("billing_address")}) {
+        if (auto error = checkAddress(order, key))
+            return error;
+    }
+    if (auto error = checkDelivery(order, catalogue, today))
+        return error;
     if (auto error = checkLineItems(order.value(QStringLiteral("line_items")), catalogue))
         return error;
     return checkCard(body.value(QStringLiteral("payment")).toObject(), today);

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Json.h"
 #include "OAuthProvider.h"
+#include "PlacedOrders.h"
 #include "Replies.h"
 #include "TestControls.h"
 
@@ -36,6 +37,20 @@ std::optional<ApiError> setWeeks(Catalogue &catalogue, const QJsonObject &weeks)
     return std::nullopt;
 }
 
+// Takes back {"discount_code": code} and/or {"delivery_window": id} until the next reset.
+std::optional<ApiError> withdraw(Catalogue &catalogue, const QJsonObject &request)
+{
+    const QString code = QStringLiteral("discount_code");
+    const QString window = QStringLiteral("delivery_window");
+    if (!request.contains(code) && !request.contains(window))
+        return validationError(code, QStringLiteral("Name a \"discount_code\" or a \"delivery_window\"."));
+    if (request.contains(code) && !catalogue.withdrawDiscount(request.value(code).toString()))
+        return validationError(code, QStringLiteral("The catalogue has no such discount code."));
+    if (request.contains(window) && !catalogue.withdrawDeliveryWindow(idText(request.value(window))))
+        return validationError(window, QStringLiteral("The catalogue has no such delivery window."));
+    return std::nullopt;
+}
+
 // A control that takes a JSON object and answers {} or an error.
 httplib::Server::Handler objectControl(std::function<std::optional<ApiError>(const QJsonObject &)> apply)
 {
@@ -48,7 +63,8 @@ httplib::Server::Handler objectControl(std::function<std::optional<ApiError>(con
 }
 }
 
-void addControlRoutes(httplib::Server &server, TestControls &controls, Catalogue &catalogue, OAuthProvider &provider)
+void addControlRoutes(httplib::Server &server, TestControls &controls, Catalogue &catalogue, PlacedOrders &orders,
+                      OAuthProvider &provider)
 {
     server.Post("/_control/rule", objectControl([&controls](const QJsonObject &rule) { return controls.setRule(rule); }));
     server.Post("/_control/hold", objectControl([&controls](const QJsonObject &hold) { return controls.hold(hold); }));
@@ -56,14 +72,21 @@ void addControlRoutes(httplib::Server &server, TestControls &controls, Catalogue
         controls.release();
         replyJson(response, QJsonObject());
     });
-    server.Post("/_control/reset", [&controls, &provider](const Request &, Response &response) {
+    server.Post("/_control/reset", [&controls, &catalogue, &orders, &provider](const Request &, Response &response) {
         controls.reset();
+        catalogue.restoreWithdrawn();
+        orders.clear();
         provider.resetConsent();
         replyJson(response, QJsonObject());
     });
     server.Get("/_control/requests", [&controls](const Request &, Response &response) {
         replyJson(response, controls.requestLog());
     });
+    server.Get("/_control/orders", [&orders](const Request &, Response &response) {
+        replyJson(response, orders.list());
+    });
+    server.Post("/_control/withdraw",
+                objectControl([&catalogue](const QJsonObject &request) { return withdraw(catalogue, request); }));
     server.Get("/_control/stats", [&controls](const Request &, Response &response) {
         replyJson(response, controls.stats());
     });

@@ -15,7 +15,8 @@ bool isSecret(const QString &key)
 {
     static const QString secrets[] = {QStringLiteral("password"), QStringLiteral("facebook_token"),
                                       QStringLiteral("code_verifier"), QStringLiteral("code"),
-                                      QStringLiteral("access_token")};
+                                      QStringLiteral("access_token"), QStringLiteral("cc_num"),
+                                      QStringLiteral("cc_cvc")};
     return std::find(std::begin(secrets), std::end(secrets), key) != std::end(secrets);
 }
 

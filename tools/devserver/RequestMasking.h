@@ -3,7 +3,7 @@
 #include <QString>
 
 // The request log keeps no secret: the values of "password", "facebook_token",
-// "code_verifier", "code" and "access_token" are replaced by "***" in JSON bodies (at any
+// "code_verifier", "code", "access_token", "cc_num" and "cc_cvc" are replaced by "***" in JSON bodies (at any
 // depth) and in form bodies and queries.
 namespace devserver {
 QString maskedBody(const std::string &body);

@@ -56,6 +56,7 @@ QJsonObject logEntry(const std::string &server, const httplib::Request &request)
     return {{QStringLiteral("server"), fromUtf8(server)},
             {QStringLiteral("method"), fromUtf8(request.method)},
             {QStringLiteral("path"), fromUtf8(request.path)},
+            {QStringLiteral("raw_path"), fromUtf8(request.target.substr(0, query))},
             {QStringLiteral("query"), query == std::string::npos ? QString() : maskedQuery(request.target.substr(query + 1))},
             {QStringLiteral("headers"), headers},
             {QStringLiteral("body"), maskedBody(request.body)}};

@@ -9,6 +9,7 @@
 #include "OAuthProvider.h"
 #include "OAuthRoutes.h"
 #include "Options.h"
+#include "PlacedOrders.h"
 #include "Replies.h"
 #include "TestControls.h"
 
@@ -115,11 +116,12 @@ int main(int argc, char **argv)
     TestControls controls(options.testControls);
     OAuthProvider provider;
     Accounts accounts([&provider](const QString &token) { return provider.accountOfToken(token); });
+    PlacedOrders orders;
     if (controls.enabled()) {
-        addControlRoutes(api, controls, catalogue, provider);
-        addControlRoutes(content, controls, catalogue, provider);
+        addControlRoutes(api, controls, catalogue, orders, provider);
+        addControlRoutes(content, controls, catalogue, orders, provider);
     }
-    addApiRoutes(api, accounts, catalogue, controls);
+    addApiRoutes(api, accounts, catalogue, orders, controls);
     addOAuthRoutes(api, provider, controls);
     addContentRoutes(content, options.catalogue / "content", controls);
     addNotFoundRoutes(api, "api", controls);
