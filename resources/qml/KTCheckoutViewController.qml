@@ -137,7 +137,7 @@ KTCheckoutViewController {
                 model: root.shippingLines
                 delegate: KTText {
                     required property string modelData
-                    width: parent.width
+                    width: shippingPanelItem.width
                     textFormat: Text.PlainText
                     text: modelData
                 }
@@ -157,7 +157,7 @@ KTCheckoutViewController {
                 model: root.billingLines
                 delegate: KTText {
                     required property string modelData
-                    width: parent.width
+                    width: billingPanelItem.width
                     textFormat: Text.PlainText
                     text: modelData
                 }

@@ -160,6 +160,7 @@ void KTCheckoutDeliveryViewController::finish(bool success, const std::shared_pt
     submitting = false;
     if (overlay)
         overlay->remove(true);
+    overlay = nullptr;
     if (!success) {
         KTAnalytics::shared().tagEvent(QStringLiteral("OrderError"));
         KTAlertView::show(this, text(QT_TRANSLATE_NOOP("Savorlane", "CHECKOUT_ERROR_TITLE")), text(failureMessageKey(error)),

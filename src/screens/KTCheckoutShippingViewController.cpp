@@ -126,6 +126,7 @@ void KTCheckoutShippingViewController::verifyPostalCode(const QString &postalCod
             self->verifying = false;
             if (self->overlay)
                 self->overlay->remove(true);
+            self->overlay = nullptr;
             if (error) {
                 self->showAlert(text(QT_TRANSLATE_NOOP("Savorlane", "SHIPPING_ERROR_TITLE")),
                                 text(QT_TRANSLATE_NOOP("Savorlane", "SHIPPING_DELIVERY_ERROR_MESSAGE")));

@@ -76,7 +76,7 @@ void KTCheckoutSummaryViewController::_updateTotal()
 // One entry at a time; it opens with the code of the discount applied now.
 void KTCheckoutSummaryViewController::_onPromoPress()
 {
-    if (promo)
+    if (promo && KTAlertView::openAlerts().contains(promo.data()))
         return;
     const auto discount = KTPurchaseManager::discount();
     KTAlertView::Content content{text(QT_TRANSLATE_NOOP("Savorlane", "PROMO_TITLE")), QString(),
@@ -124,6 +124,7 @@ void KTCheckoutSummaryViewController::lookUp(const QString &code)
         }
         if (self->overlay)
             self->overlay->remove(true);
+        self->overlay = nullptr;
         if (error) {
             user->discount = KTPurchaseManager::discount();
             KTAlertView::show(self, text(QT_TRANSLATE_NOOP("Savorlane", "PROMO_ERROR_TITLE")),

@@ -6,6 +6,7 @@
 #include "account/KTSession.h"
 #include "account/KTUser.h"
 #include "core/KTDataManager.h"
+#include "platform/KTDispatch.h"
 #include "platform/KTLocalized.h"
 #include "presentation/KTMainNavController.h"
 #include "presentation/KTStoryboardSegue.h"
@@ -124,12 +125,23 @@ void KTCheckoutViewController::willShowViewController(KTMainNavController *navig
         setStep(0);
     } else if (qobject_cast<KTCheckoutBillingViewController *>(screen)) {
         setStep(1);
-        fillShippingPanel();
+        fillPanelAfterLeaving(&KTCheckoutViewController::fillShippingPanel);
     } else if (qobject_cast<KTCheckoutDeliveryViewController *>(screen)) {
         setStep(2);
-        fillBillingPanel();
+        fillPanelAfterLeaving(&KTCheckoutViewController::fillBillingPanel);
     }
     showPanels(true);
+}
+
+// The form being left saves what it holds as it disappears, just after this screen is told of
+// the next one: the panel reads the user once that has happened.
+void KTCheckoutViewController::fillPanelAfterLeaving(void (KTCheckoutViewController::*fill)())
+{
+    (this->*fill)();
+    KTDispatch::mainAsync([self = QPointer(this), fill] {
+        if (self)
+            (self.data()->*fill)();
+    });
 }
 
 void KTCheckoutViewController::fillShippingPanel()

@@ -67,6 +67,7 @@ signals:
 private:
     void fillShippingPanel();
     void fillBillingPanel();
+    void fillPanelAfterLeaving(void (KTCheckoutViewController::*fill)());
     void showPanels(bool animated);
     template <class Screen>
     void popToFirst();

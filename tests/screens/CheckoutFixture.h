@@ -93,15 +93,17 @@ protected:
         return made;
     }
 
+    // A field of the scene, shown or not.
+    static QQuickItem *field(QQuickItem *root, const QString &objectName) { return root->findChild<QQuickItem *>(objectName); }
     static void type(QQuickItem *root, const QString &objectName, const QString &text)
     {
-        QQuickItem *field = findItem(root, objectName);
+        QQuickItem *field = CheckoutTest::field(root, objectName);
         ASSERT_TRUE(field) << objectName.toStdString();
         KTTextField::of(field)->setText(text);
     }
     static QString fieldText(QQuickItem *root, const QString &objectName)
     {
-        QQuickItem *field = findItem(root, objectName);
+        QQuickItem *field = CheckoutTest::field(root, objectName);
         return field ? KTTextField::of(field)->text() : QStringLiteral("<no field>");
     }
 

@@ -197,7 +197,8 @@ TEST_F(CheckoutContainer, StepsTitlesAndPanelsFollowTheStepScreens)
     billing->_onSecondaryNext();
     ASSERT_TRUE(QTest::qWaitFor([&] { return checkout->step() == 2; }, 5000));
     expectStep(2, "When to deliver?", "< Billing");
-    EXPECT_EQ(checkout->billingLines().first(), QStringLiteral("Card ending in 4242"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return checkout->billingLines().first() == QStringLiteral("Card ending in 4242"); }, 2000))
+        << "the panel shows what the billing form saved as it left";
     EXPECT_EQ(checkout->billingLines().at(3), QStringLiteral("New York, NY 10001"));
 
     checkout->_onShippingPress();

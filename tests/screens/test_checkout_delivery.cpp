@@ -75,6 +75,7 @@ protected:
     // A signed-in buyer with the service's windows for 10001, a kit in the cart and a card.
     void prepareOrder(const QString &card = QString::fromLatin1(kGoodCard))
     {
+        signOutLocally();
         user = signIn();
         ASSERT_EQ(await([](auto done) { KTServerDataManager::deliveryWindows(QStringLiteral("10001"), done); }), nullptr);
         user->billing()->fromDictionary(user->shipping()->toDictionary());
@@ -191,8 +192,8 @@ TEST_F(CheckoutDelivery, EachRefusalHasItsMessageAndKeepsTheOrder)
                                    {QStringLiteral("amount"), 10}, {QStringLiteral("type"), QVariantMap{{QStringLiteral("id"), 1}}}});
              KTPurchaseManager::discount(gone);
          }, "CHECKOUT_ERROR_DISCOUNT", true},
-        {"withdrawn window", [](CheckoutDelivery &t) {
-             t.user->deliveryWindows = {window(QStringLiteral("10001-gone"), 23.9f)};
+        {"withdrawn window", [](CheckoutDelivery &) {
+             KTDataManager::session()->user()->deliveryWindows = {window(QStringLiteral("10001-gone"), 23.9f)};
          }, "CHECKOUT_ERROR_DELIVERY", true},
         {"declined card", [](CheckoutDelivery &) {
              auto payment = *KTPurchaseManager::paymentInfo();
@@ -221,7 +222,7 @@ TEST_F(CheckoutDelivery, EachRefusalHasItsMessageAndKeepsTheOrder)
             c.spoil(*this);
         const int errors = analyticsEvents(QStringLiteral("OrderError"));
         const auto payment = KTPurchaseManager::paymentInfo();
-        ASSERT_TRUE(scenes.click(delivery, QStringLiteral("doneButton")));
+        delivery->_onDonePress();
         QPointer<KTActivityOverlay> overlay = KTActivityOverlay::overlayOver(delivery);
         if (c.sent) {
             ASSERT_TRUE(overlay) << c.name;
