@@ -233,7 +233,8 @@ TEST_F(CheckoutSummary, EachStepDrawsAtBothSizes)
                                 {QStringLiteral("notes"), QStringLiteral("Leave the box at the door.")}, {QStringLiteral("utc_cutoff"), 22.0}});
         user->deliveryWindows.append(window);
     }
-    KTClock::setNow(QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC));
+    // Early in the UTC day: the tests' zone (UTC+14) is on the same date, so today reads "Today".
+    KTClock::setNow(QDateTime(QDate(2026, 12, 15), QTime(2, 0), Qt::UTC));
     KTPurchaseManager::addToCart(product(true, QStringLiteral("shot-kit"), QStringLiteral("Roast Chicken with Lemon"), 1999, 4), 1);
     KTPurchaseManager::addToCart(product(false, QStringLiteral("shot-oil"), QStringLiteral("Olive Oil"), 500), 1);
     auto discount = std::make_shared<KTDiscount>();
