@@ -24,6 +24,234 @@
         <translation>Thank you! Your ingredient kit is on its way.</translation>
     </message>
     <message>
+        <source>Where to deliver?</source>
+        <translation>Where to deliver?</translation>
+    </message>
+    <message>
+        <source>How are you paying?</source>
+        <translation>How are you paying?</translation>
+    </message>
+    <message>
+        <source>When to deliver?</source>
+        <translation>When to deliver?</translation>
+    </message>
+    <message>
+        <source>&lt; Ingredients</source>
+        <translation>&lt; Ingredients</translation>
+    </message>
+    <message>
+        <source>&lt; Shipping</source>
+        <translation>&lt; Shipping</translation>
+    </message>
+    <message>
+        <source>&lt; Billing</source>
+        <translation>&lt; Billing</translation>
+    </message>
+    <message>
+        <source>Card ending in %1</source>
+        <translation>Card ending in %1</translation>
+    </message>
+    <message>
+        <source>First Name</source>
+        <translation>First Name</translation>
+    </message>
+    <message>
+        <source>Last Name</source>
+        <translation>Last Name</translation>
+    </message>
+    <message>
+        <source>Street Address</source>
+        <translation>Street Address</translation>
+    </message>
+    <message>
+        <source>Apt, Suite</source>
+        <translation>Apt, Suite</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>City</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Zip</source>
+        <translation>Zip</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>Delivery Notes</source>
+        <translation>Delivery Notes</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Credit Card #</source>
+        <translation>Credit Card #</translation>
+    </message>
+    <message>
+        <source>MM/YY</source>
+        <translation>MM/YY</translation>
+    </message>
+    <message>
+        <source>CVC</source>
+        <translation>CVC</translation>
+    </message>
+    <message>
+        <source>Expires</source>
+        <translation>Expires</translation>
+    </message>
+    <message>
+        <source>Billing address is the same as shipping</source>
+        <translation>Billing address is the same as shipping</translation>
+    </message>
+    <message>
+        <source>The '%1' field is invalid or missing. Please correct before continuing.</source>
+        <translation>The '%1' field is invalid or missing. Please correct before continuing.</translation>
+    </message>
+    <message>
+        <source>Shipping Error</source>
+        <translation>Shipping Error</translation>
+    </message>
+    <message>
+        <source>SHIPPING_ERROR_TITLE</source>
+        <translation>Shipping Error</translation>
+    </message>
+    <message>
+        <source>SHIPPING_FIRST_NAME_ERROR_MESSAGE</source>
+        <translation>Please enter the first name of the person receiving the order.</translation>
+    </message>
+    <message>
+        <source>SHIPPING_LAST_NAME_ERROR_MESSAGE</source>
+        <translation>Please enter the last name of the person receiving the order.</translation>
+    </message>
+    <message>
+        <source>SHIPPING_STREET_ERROR_MESSAGE</source>
+        <translation>Please enter the street address to deliver to.</translation>
+    </message>
+    <message>
+        <source>SHIPPING_CITY_ERROR_MESSAGE</source>
+        <translation>Please enter the city to deliver to.</translation>
+    </message>
+    <message>
+        <source>SHIPPING_STATE_ERROR_MESSAGE</source>
+        <translation>Please enter the two-letter state code.</translation>
+    </message>
+    <message>
+        <source>SHIPPING_POSTAL_CODE_ERROR_MESSAGE</source>
+        <translation>Please enter the five-digit zip code.</translation>
+    </message>
+    <message>
+        <source>SHIPPING_VERIFY_TITLE</source>
+        <translation>Checking Delivery Area</translation>
+    </message>
+    <message>
+        <source>SHIPPING_DELIVERY_ERROR_MESSAGE</source>
+        <translation>We do not deliver to this zip code yet, or it could not be checked. Please check it and try again.</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>Tomorrow</source>
+        <translation>Tomorrow</translation>
+    </message>
+    <message>
+        <source>Place Order</source>
+        <translation>Place Order</translation>
+    </message>
+    <message>
+        <source>DELIVERY_NO_WINDOWS</source>
+        <translation>There is no delivery time for this zip code. Go back to Shipping to change it.</translation>
+    </message>
+    <message>
+        <source>Delivery Error</source>
+        <translation>Delivery Error</translation>
+    </message>
+    <message>
+        <source>You must select a delivery time before continuing.</source>
+        <translation>You must select a delivery time before continuing.</translation>
+    </message>
+    <message>
+        <source>Processing Order</source>
+        <translation>Processing Order</translation>
+    </message>
+    <message>
+        <source>CHECKOUT_ERROR_TITLE</source>
+        <translation>Order Not Placed</translation>
+    </message>
+    <message>
+        <source>CHECKOUT_ERROR_DISCOUNT</source>
+        <translation>The promotion code can no longer be used. Please remove or change it and try again.</translation>
+    </message>
+    <message>
+        <source>CHECKOUT_ERROR_DELIVERY</source>
+        <translation>The delivery time is no longer available. Please choose another one.</translation>
+    </message>
+    <message>
+        <source>CHECKOUT_ERROR_CC</source>
+        <translation>The card details were not accepted. Please check the card number, expiry and CVC.</translation>
+    </message>
+    <message>
+        <source>CHECKOUT_ERROR_PAYMENT</source>
+        <translation>The payment was declined. Please use another card.</translation>
+    </message>
+    <message>
+        <source>CHECKOUT_ERROR_MESSAGE</source>
+        <translation>The order could not be placed. Please sign in and try again.</translation>
+    </message>
+    <message>
+        <source>SUMMARY_TITLE</source>
+        <translation>YOUR ORDER</translation>
+    </message>
+    <message>
+        <source>SUMMARY_TOTAL</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>1 Order/Serves %1</source>
+        <translation>1 Order/Serves %1</translation>
+    </message>
+    <message>
+        <source>Including </source>
+        <translation>Including </translation>
+    </message>
+    <message>
+        <source>PROMO_HAVE</source>
+        <translation>Have a promo code?</translation>
+    </message>
+    <message>
+        <source>PROMO_CHANGE</source>
+        <translation>Change promo code</translation>
+    </message>
+    <message>
+        <source>PROMO_TITLE</source>
+        <translation>Promo Code</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>PROMO_CHECKING</source>
+        <translation>Checking Code</translation>
+    </message>
+    <message>
+        <source>PROMO_ERROR_TITLE</source>
+        <translation>Promo Code Error</translation>
+    </message>
+    <message>
+        <source>PROMO_ERROR_MESSAGE</source>
+        <translation>This promo code is not valid. Your order keeps the discount it had.</translation>
+    </message>
+    <message>
         <source>WEB_OPEN_IN_BROWSER</source>
         <translation>Open in Browser</translation>
     </message>
@@ -618,6 +846,17 @@
     <message>
         <source>STEPS_EMPTY</source>
         <translation>This class has no steps yet.</translation>
+    </message>
+</context>
+<context>
+    <name>KTCheckoutViewController</name>
+    <message>
+        <source>CHECKOUT_SHIPPING_PANEL</source>
+        <translation>SHIP TO</translation>
+    </message>
+    <message>
+        <source>CHECKOUT_BILLING_PANEL</source>
+        <translation>PAY WITH</translation>
     </message>
 </context>
 </TS>

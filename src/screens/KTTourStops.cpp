@@ -1,5 +1,7 @@
 #include "KTTourStops.h"
 
+#include "KTCheckoutSummaryViewController.h"
+#include "KTCheckoutViewController.h"
 #include "KTMainViewController.h"
 #include "KTQueueMenuViewController.h"
 #include "KTRecipeClassViewController.h"
@@ -14,6 +16,8 @@
 #include "server/KTServerDataManager.h"
 #include "account/KTSession.h"
 #include "model/KTRecipe.h"
+#include "ordering/KTPurchaseManager.h"
+#include "account/KTUser.h"
 #include "platform/KTConfig.h"
 
 #include <QCoreApplication>
@@ -295,6 +299,43 @@ KTTour::Stop recipeDetail()
             }};
 }
 
+// The checkout at one of its steps, with this week's first kit in the cart and the service's
+// TENOFF promotion in the summary once the service has answered. The later steps are pushed
+// straight onto the steps' stack.
+KTTour::Stop checkoutStep(const QString &suffix, QStringList steps)
+{
+    return {QStringLiteral("KTCheckoutViewController") + suffix,
+            [steps](KTMainNavController &navigation) {
+                if (KTRecipe::currentWeek().isEmpty())
+                    return false;
+                KTPurchaseManager::emptyCart();
+                KTPurchaseManager::addToCart(KTRecipe::currentWeek().first(), 1);
+                KTServerDataManager::discount(QStringLiteral("TENOFF"), [](const std::shared_ptr<KTApiError> &error) {
+                    if (!error)
+                        KTPurchaseManager::discount(KTDataManager::session()->user()->discount);
+                });
+                // The delivery step reads the windows when it loads: the earlier stops fetch them.
+                KTServerDataManager::deliveryWindows(QStringLiteral("10001"), nullptr);
+                if (!navigation.pushScreen(QStringLiteral("KTCheckoutViewController"), false))
+                    return false;
+                auto *checkout = qobject_cast<KTCheckoutViewController *>(navigation.topViewController());
+                if (!checkout || !checkout->stepsNavigation())
+                    return false;
+                for (const QString &step : steps) {
+                    if (!checkout->stepsNavigation()->pushScreen(step, false))
+                        return false;
+                }
+                return true;
+            },
+            [](KTMainNavController &navigation) {
+                auto *summary = navigation.topViewController()->findChild<KTCheckoutSummaryViewController *>();
+                if (!summary || !KTPurchaseManager::discount())
+                    return false;
+                summary->refresh();
+                return true;
+            }};
+}
+
 // The web page screen with the service's terms page, once loaded.
 KTTour::Stop webPage()
 {
@@ -343,5 +384,9 @@ void KTTourStops::install()
     KTTour::addStop(webPage());
     KTTour::addStop(pushedScreen(QStringLiteral("KTHowItWorksViewController")));
     KTTour::addStop(recipeDetail());
+    KTTour::addStop(checkoutStep(QString(), {}));
+    KTTour::addStop(checkoutStep(QStringLiteral("-billing"), {QStringLiteral("KTCheckoutBillingViewController")}));
+    KTTour::addStop(checkoutStep(QStringLiteral("-delivery"), {QStringLiteral("KTCheckoutBillingViewController"),
+                                                              QStringLiteral("KTCheckoutDeliveryViewController")}));
     KTTour::addStop(settingsPopoverSignedIn());
 }

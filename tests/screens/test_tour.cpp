@@ -25,7 +25,8 @@ const QStringList screens{QStringLiteral("KTOnboardingViewController"), QStringL
                           QStringLiteral("KTRecipeClassViewController"), QStringLiteral("KTRecipeClassViewController-step3"),
                           QStringLiteral("KTRecipeDetailViewController"), QStringLiteral("KTSettingsViewController-signedin"),
                           QStringLiteral("KTRegistrationViewController"), QStringLiteral("KTRegistrationViewController-login"),
-                          QStringLiteral("KTRegistrationViewController-alert")};
+                          QStringLiteral("KTRegistrationViewController-alert"), QStringLiteral("KTCheckoutViewController"),
+                          QStringLiteral("KTCheckoutViewController-billing"), QStringLiteral("KTCheckoutViewController-delivery")};
 
 // How many pixels differ from the most common colour: a blank picture has none.
 int pixelsOffTheCommonColour(const QImage &picture)
