@@ -48,6 +48,7 @@ public:
     // memory only.
     static std::optional<QVariantMap> paymentInfo();
     static void paymentInfo(const std::optional<QVariantMap> &info);
+    static void clearPaymentInfo() { shared().payment.reset(); }
 
     // The order body sent to the server for the current cart.
     static QVariantMap orderBody(const QDateTime &day, const KTDeliveryWindow &window);

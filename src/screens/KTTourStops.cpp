@@ -295,6 +295,27 @@ KTTour::Stop recipeDetail()
             }};
 }
 
+// The order area of the detail the previous stop opened: its page scrolled to the end, where the
+// embedded order screen shows the class's price, kit and pantry options.
+KTTour::Stop recipeOrder()
+{
+    return {QStringLiteral("KTRecipeOrderViewController"),
+            [](KTMainNavController &navigation) {
+                auto *main = qobject_cast<KTMainViewController *>(navigation.topViewController());
+                return main && main->isDetailViewShowing();
+            },
+            [](KTMainNavController &navigation) {
+                auto *main = qobject_cast<KTMainViewController *>(navigation.topViewController());
+                auto *detail = main ? main->findChild<KTRecipeDetailViewController *>() : nullptr;
+                if (!detail || !detail->orderViewController() || !detail->scrollView())
+                    return false;
+                const QPointF end = detail->scrollView()->maximumContentOffset();
+                if (detail->scrollView()->contentOffset() != end)
+                    detail->scrollView()->setContentOffset(end);
+                return true;
+            }};
+}
+
 // The web page screen with the service's terms page, once loaded.
 KTTour::Stop webPage()
 {
@@ -343,5 +364,6 @@ void KTTourStops::install()
     KTTour::addStop(webPage());
     KTTour::addStop(pushedScreen(QStringLiteral("KTHowItWorksViewController")));
     KTTour::addStop(recipeDetail());
+    KTTour::addStop(recipeOrder());
     KTTour::addStop(settingsPopoverSignedIn());
 }
