@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTest>
 #include <QUrlQuery>
 
 namespace {
@@ -52,6 +53,9 @@ TEST(IngredientsPanel, ShowsTheTextAsItIsAndSharesItIntactByMail)
     EXPECT_EQ(KTView(host.panel->handle()).rotation(), -90);
     EXPECT_EQ(events("Options Saved"), saved + 1);
 
+    host.panel->showMenu(true);
+    QQuickItem *place = findItem(host.player, QStringLiteral("ingredientsMenuView"));
+    ASSERT_TRUE(place && QTest::qWaitFor([&] { return int(place->x()) == host.panel->maximumX(); }, 2000));
     OpenedUrls mail;
     ASSERT_TRUE(host.window.click(host.panel, QStringLiteral("emailButton")));
     ASSERT_EQ(mail.opened.size(), 1);

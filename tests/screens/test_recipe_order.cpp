@@ -186,6 +186,7 @@ TEST_F(OrderScreenTest, PantryRowsAreTickedExactlyWhileTheirProductIsInTheCart)
     };
     for (const auto &tap : taps) {
         SCOPED_TRACE(tap.what);
+        QTest::qWait(100);
         ASSERT_TRUE(screen.tapPantryRow(tap.row));
         EXPECT_EQ(KTPurchaseManager::inCart(products.at(0)), tap.first);
         EXPECT_EQ(KTPurchaseManager::inCart(products.at(1)), tap.second);
