@@ -41,7 +41,6 @@ public:
 
     // A row chosen from the keyboard or by an assistive tool: as a tap on it.
     Q_INVOKABLE void _onRowPress(int row);
-    Q_INVOKABLE void _onContinuePress() {}
 
     bool shouldPerformSegueWithIdentifier(const QString &, QObject *) override { return true; }
 

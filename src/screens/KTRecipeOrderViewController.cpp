@@ -67,8 +67,7 @@ QStringList KTRecipeOrderViewController::kitIngredients(const QString &ingredien
 
 int KTRecipeOrderViewController::pricePerPerson(float cartTotal, int servings)
 {
-    const int people = servings <= 0 ? 1 : servings;
-    const float perPerson = std::max(cartTotal, 0.0f) / float(people);
+    const float perPerson = std::max(cartTotal, 0.0f) / float(std::max(servings, 1));
     return int(std::lround(perPerson));
 }
 
@@ -122,7 +121,7 @@ void KTRecipeOrderViewController::resetCart()
 
 void KTRecipeOrderViewController::_onCartUpdate()
 {
-    const int servings = _recipe && _recipe->servingSize() > 0 ? _recipe->servingSize() : 1;
+    const int servings = std::max(_recipe ? _recipe->servingSize() : 0, 1);
     const QString price = KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "ORDER_PRICE_PER_PERSON"))
                               .arg(pricePerPerson(KTPurchaseManager::cartTotal(), servings))
                               .arg(servings);
@@ -130,13 +129,6 @@ void KTRecipeOrderViewController::_onCartUpdate()
         return;
     totalPriceText = price;
     emit totalPriceChanged();
-}
-
-void KTRecipeOrderViewController::viewDidLoad()
-{
-    KTBaseViewController::viewDidLoad();
-    if (_info_view)
-        _info_view->setSpacing(kInfoSpacing);
 }
 
 void KTRecipeOrderViewController::viewWillAppear(bool animated)

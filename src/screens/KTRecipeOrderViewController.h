@@ -69,9 +69,7 @@ public:
     Q_INVOKABLE void _onCheckoutPress(QObject *sender = nullptr);
     Q_INVOKABLE void _onSupportPress();
     Q_INVOKABLE void _onSocialPress();
-    Q_INVOKABLE void _onSharePress() {}
 
-    void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void prepareForSegue(KTStoryboardSegue &segue, QObject *sender) override;

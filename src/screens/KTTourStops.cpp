@@ -295,24 +295,28 @@ KTTour::Stop recipeDetail()
             }};
 }
 
-// The order area of the detail the previous stop opened: its page scrolled to the end, where the
+// The order area of this week's first class: its detail's page scrolled to the end, where the
 // embedded order screen shows the class's price, kit and pantry options.
 KTTour::Stop recipeOrder()
 {
     return {QStringLiteral("KTRecipeOrderViewController"),
-            [](KTMainNavController &navigation) {
-                auto *main = qobject_cast<KTMainViewController *>(navigation.topViewController());
-                return main && main->isDetailViewShowing();
-            },
+            [](KTMainNavController &navigation) { return mainScreen(navigation) && !KTRecipe::currentWeek().isEmpty(); },
             [](KTMainNavController &navigation) {
                 auto *main = qobject_cast<KTMainViewController *>(navigation.topViewController());
                 auto *detail = main ? main->findChild<KTRecipeDetailViewController *>() : nullptr;
                 if (!detail || !detail->orderViewController() || !detail->scrollView())
                     return false;
+                if (!main->isDetailViewShowing() || !detail->recipe()) {
+                    main->showDetailViewForRecipe(KTRecipe::currentWeek().first());
+                    return false;
+                }
+                if (KTView(detail->imageView()).animationsInFlight() > 0)
+                    return false;
                 const QPointF end = detail->scrollView()->maximumContentOffset();
-                if (detail->scrollView()->contentOffset() != end)
-                    detail->scrollView()->setContentOffset(end);
-                return true;
+                if (detail->scrollView()->contentOffset() == end && end.y() > 0)
+                    return true;
+                detail->scrollView()->setContentOffset(end);
+                return false;
             }};
 }
 
