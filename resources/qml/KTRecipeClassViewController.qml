@@ -47,7 +47,8 @@ KTRecipeClassViewController {
         KTActionButton {
             id: backButton
             objectName: "backButton"
-            x: KTTheme.gap
+            // Beside the ingredients panel's strip at the left edge, not beneath it.
+            x: root.panelStrip + KTTheme.gap
             y: KTTheme.gap
             kind: KTActionButton.Secondary
             imageName: "chevron_left"

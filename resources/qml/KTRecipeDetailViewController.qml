@@ -129,6 +129,13 @@ KTRecipeDetailViewController {
                     text: qsTr("DETAIL_PLAY")
                     onClicked: root._onPlayPress()
                 }
+                KTActionButton {
+                    objectName: "orderButton"
+                    visible: root.purchasable
+                    kind: KTActionButton.Secondary
+                    text: qsTr("DETAIL_ORDER")
+                    onClicked: root._onOrderPress()
+                }
             }
         }
 
@@ -139,7 +146,7 @@ KTRecipeDetailViewController {
             x: root.restingFrame.x
             y: titlebar.y + titlebar.height
             width: root.restingFrame.width
-            height: KTTheme.tablet ? 420 : 360
+            height: Math.max(KTTheme.tablet ? 420 : 360, root.orderHeight)
 
             KTContainerView {
                 objectName: "orderView"
@@ -147,13 +154,6 @@ KTRecipeDetailViewController {
                 destination: "KTRecipeOrderViewController"
                 anchors.fill: parent
                 visible: root.purchasable
-
-                KTActionButton {
-                    objectName: "orderButton"
-                    anchors.centerIn: parent
-                    text: qsTr("DETAIL_ORDER")
-                    onClicked: root._onOrderPress()
-                }
             }
         }
     }

@@ -515,6 +515,41 @@
         <source>Please try again later.</source>
         <translation>Please try again later.</translation>
     </message>
+    <message>
+        <source>ORDER_PREP_TIME</source>
+        <translation>Prep
+%1min</translation>
+    </message>
+    <message>
+        <source>ORDER_COOK_TIME</source>
+        <translation>Cook
+%1min</translation>
+    </message>
+    <message>
+        <source>ORDER_SERVES</source>
+        <translation>Serves
+%1</translation>
+    </message>
+    <message>
+        <source>ORDER_PRICE_PER_PERSON</source>
+        <translation>$%1/person (%2 servings)</translation>
+    </message>
+    <message>
+        <source>Question about </source>
+        <translation>Question about </translation>
+    </message>
+    <message>
+        <source>Faux Pas </source>
+        <translation>Faux Pas </translation>
+    </message>
+    <message>
+        <source>It is too soon to be social. We don&apos;t want to let the cat out of the bag.</source>
+        <translation>It is too soon to be social. We don&apos;t want to let the cat out of the bag.</translation>
+    </message>
+    <message>
+        <source>My Bad</source>
+        <translation>My Bad</translation>
+    </message>
 </context>
 <context>
     <name>KTAppWindow</name>
@@ -857,6 +892,51 @@
     <message>
         <source>CHECKOUT_BILLING_PANEL</source>
         <translation>PAY WITH</translation>
+    </message>
+</context>
+<context>
+    <name>KTRecipeOrderViewController</name>
+    <message>
+        <source>ORDER_INGREDIENTS</source>
+        <translation>In your kit</translation>
+    </message>
+    <message>
+        <source>ORDER_PANTRY</source>
+        <translation>Pantry options</translation>
+    </message>
+    <message>
+        <source>ORDER_CHECKOUT</source>
+        <translation>Checkout</translation>
+    </message>
+    <message>
+        <source>ORDER_SUPPORT</source>
+        <translation>Ask a question</translation>
+    </message>
+    <message>
+        <source>ORDER_SOCIAL</source>
+        <translation>Share with friends</translation>
+    </message>
+</context>
+<context>
+    <name>KTCheckoutPantryViewController</name>
+    <message>
+        <source>PANTRY_EMPTY</source>
+        <translation>No pantry options for this recipe</translation>
+    </message>
+</context>
+<context>
+    <name>KTRecipeIngredientsMenuViewController</name>
+    <message>
+        <source>INGREDIENTS_TITLE</source>
+        <translation>Ingredients</translation>
+    </message>
+    <message>
+        <source>INGREDIENTS_EMAIL</source>
+        <translation>Email the list</translation>
+    </message>
+    <message>
+        <source>INGREDIENTS_HANDLE</source>
+        <translation>Ingredients</translation>
     </message>
 </context>
 </TS>

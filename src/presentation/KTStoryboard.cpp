@@ -22,6 +22,11 @@ QString KTStoryboard::kitSceneUrl(const QString &identifier)
     return QStringLiteral("qrc:/qt/qml/Savorlane/Kit/") + identifier + QStringLiteral(".qml");
 }
 
+bool KTStoryboard::hasScene(const QString &identifier)
+{
+    return QFile::exists(QLatin1Char(':') + QUrl(sceneUrl(identifier)).path());
+}
+
 namespace {
 // The screens' scene of that name, or else the kit's own (the kit's gallery builds its sample
 // screens by name too).

@@ -11,22 +11,14 @@
 #include "platform/KTLogging.h"
 #include "presentation/KTMainNavController.h"
 #include "presentation/KTNotificationObserver.h"
-#include "presentation/KTStoryboard.h"
 #include "presentation/KTStoryboardSegue.h"
 
-#include <QFile>
-#include <QUrl>
 
 namespace {
 // A rectangle as the log has always shown it: {{x, y}, {width, height}}.
 QString rectText(const QRectF &rect)
 {
     return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-}
-
-bool hasScene(const QString &identifier)
-{
-    return QFile::exists(QLatin1Char(':') + QUrl(KTStoryboard::sceneUrl(identifier)).path());
 }
 
 const QString kStepsSegue = QStringLiteral("SegueToSteps");
@@ -147,14 +139,6 @@ void KTRecipeClassViewController::closeView()
     // Only while it is the screen on top: a late rotation must not pop another screen.
     if (navigation && navigation->topViewController() == this)
         navigation->popViewController(true);
-}
-
-bool KTRecipeClassViewController::shouldPerformSegueWithIdentifier(const QString &identifier, QObject *sender)
-{
-    // The ingredients panel has no scene yet: its place waits empty.
-    if (identifier == kIngredientsSegue && !hasScene(QStringLiteral("KTRecipeIngredientsMenuViewController")))
-        return false;
-    return KTBaseViewController::shouldPerformSegueWithIdentifier(identifier, sender);
 }
 
 void KTRecipeClassViewController::prepareForSegue(KTStoryboardSegue &segue, QObject *sender)

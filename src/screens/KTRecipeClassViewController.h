@@ -92,7 +92,6 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    bool shouldPerformSegueWithIdentifier(const QString &identifier, QObject *sender) override;
     void prepareForSegue(KTStoryboardSegue &segue, QObject *sender) override;
 
 signals:

@@ -3,10 +3,12 @@
 #include "KTRecipeDetailViewController.h"
 
 #include "KTMainViewController.h"
+#include "KTCheckoutPantryViewController.h"
+#include "KTRecipeOrderViewController.h"
 #include "KTVideoFrames.h"
 #include "presentation/KTAlertView.h"
 #include "presentation/KTNotificationObserver.h"
-#include "presentation/KTStoryboard.h"
+#include "presentation/KTStoryboardSegue.h"
 #include "app/KTAppDelegate.h"
 #include "ordering/KTPurchaseManager.h"
 #include "core/KTDataManager.h"
@@ -15,9 +17,6 @@
 #include "platform/KTAnalytics.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTIdiom.h"
-
-#include <QFile>
-#include <QUrl>
 
 namespace {
 const QString kOrderSegue = QStringLiteral("SegueToOrder");
@@ -140,6 +139,8 @@ void KTRecipeDetailViewController::fillForRecipe()
     KTPurchaseManager::emptyCart();
     KTPurchaseManager::addToCart(_recipe, 1);
     showPicture();
+    if (_order_vc)
+        _order_vc->setRecipe(_recipe);
     makeMovie();
     setClassAvailable(_recipe->isDownloaded()
                       || KTServerDataManager::queueObjectForRecipe(_recipe, KTAssetKind::ClassPackage) != nullptr);
@@ -245,26 +246,37 @@ void KTRecipeDetailViewController::viewDidLayoutSubviews()
 void KTRecipeDetailViewController::_onOrderPress()
 {
     if (shouldPerformSegueWithIdentifier(kPantrySegue, this))
-        performPantrySegue(this);
+        performSegueWithIdentifier(kPantrySegue, this);
 }
 
-// The order screens join the app after this one: until their scenes are built in, their places
-// stay empty and a started order goes no further than its record.
-bool KTRecipeDetailViewController::hasScene(const QString &screen)
+void KTRecipeDetailViewController::prepareForSegue(KTStoryboardSegue &segue, QObject *sender)
 {
-    return QFile::exists(QLatin1Char(':') + QUrl(KTStoryboard::sceneUrl(screen)).path());
+    KTBaseViewController::prepareForSegue(segue, sender);
+    if (segue.identifier() == kOrderSegue) {
+        _order_vc = qobject_cast<KTRecipeOrderViewController *>(segue.destinationViewController());
+        if (!_order_vc)
+            return;
+        _order_vc->setRecipe(_recipe);
+        connect(_order_vc.data(), &QQuickItem::implicitHeightChanged, this, [this] {
+            emit orderHeightChanged();
+            _updateContentSize();
+        });
+        emit orderHeightChanged();
+        return;
+    }
+    if (segue.identifier() != kPantrySegue)
+        return;
+    if (auto *pantry = qobject_cast<KTCheckoutPantryViewController *>(segue.destinationViewController()))
+        pantry->setRecipe(_recipe);
 }
 
-void KTRecipeDetailViewController::performPantrySegue(QObject *sender)
+qreal KTRecipeDetailViewController::orderHeight() const
 {
-    if (hasScene(QStringLiteral("KTCheckoutPantryViewController")))
-        performSegueWithIdentifier(kPantrySegue, sender);
+    return _order_vc ? _order_vc->implicitHeight() : 0;
 }
 
 bool KTRecipeDetailViewController::shouldPerformSegueWithIdentifier(const QString &identifier, QObject *sender)
 {
-    if (identifier == kOrderSegue)
-        return hasScene(QStringLiteral("KTRecipeOrderViewController"));
     if (identifier != kPantrySegue)
         return KTBaseViewController::shouldPerformSegueWithIdentifier(identifier, sender);
     if (KTDataManager::isLoggedIn()) {
@@ -275,7 +287,7 @@ bool KTRecipeDetailViewController::shouldPerformSegueWithIdentifier(const QStrin
     QPointer<QObject> from(sender);
     KTAppDelegate::showLoginModal([self, from](bool success) {
         if (success && self && self->shouldPerformSegueWithIdentifier(kPantrySegue, from))
-            self->performPantrySegue(from);
+            self->performSegueWithIdentifier(kPantrySegue, from);
     });
     return false;
 }

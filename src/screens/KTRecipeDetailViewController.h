@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KTRecipeDetail.h"
+#include "KTRecipeOrderViewController.h"
 #include "presentation/KTBaseViewController.h"
 #include "presentation/KTImageView.h"
 #include "presentation/KTTableView.h"
@@ -46,6 +47,8 @@ class KTRecipeDetailViewController : public KTBaseViewController,
     Q_PROPERTY(bool classAvailable READ isClassAvailable NOTIFY classAvailableChanged)
     Q_PROPERTY(QRectF restingFrame READ restingFrame NOTIFY recipeChanged)
     Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY contentHeightChanged)
+    // The height the embedded order screen asks for.
+    Q_PROPERTY(qreal orderHeight READ orderHeight NOTIFY orderHeightChanged)
 
 public:
     static constexpr double kFadeInSeconds = 0.5;
@@ -105,6 +108,7 @@ public:
     bool isClassAvailable() const { return classAvailable; }
     QRectF restingFrame() const;
     qreal contentHeight() const { return contentSizeHeight; }
+    qreal orderHeight() const;
 
     int numberOfRowsInSection(KTTableView *, int) override { return 0; }
     void cellForRowAtIndexPath(KTTableView *, KTTableViewCell *, const KTIndexPath &) override {}
@@ -115,6 +119,9 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
     bool shouldPerformSegueWithIdentifier(const QString &identifier, QObject *sender) override;
+    void prepareForSegue(KTStoryboardSegue &segue, QObject *sender) override;
+    // The embedded order screen.
+    KTRecipeOrderViewController *orderViewController() const { return _order_vc; }
 
 public slots:
     // The back buttons' action: the main screen closes this screen.
@@ -125,6 +132,7 @@ signals:
     void recipeChanged();
     void classAvailableChanged();
     void contentHeightChanged();
+    void orderHeightChanged();
 
 private slots:
     void onMovieStatusChanged();
@@ -148,8 +156,6 @@ private:
     QImage _stillAtTime() const;
     void showMailAlert();
     void sendSharingMail();
-    static bool hasScene(const QString &screen);
-    void performPantrySegue(QObject *sender);
 
     const bool tablet;
 
@@ -164,6 +170,7 @@ private:
     QPointer<QQuickItem> _backBtn;
     QMetaObject::Connection backConnection;
     QPointer<KTMainViewController> _delegate;
+    QPointer<KTRecipeOrderViewController> _order_vc;
 
     std::shared_ptr<KTRecipe> _recipe;
     // A QMediaPlayer and its VideoOutput, made through the QML engine for each recipe with a hype.

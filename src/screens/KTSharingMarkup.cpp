@@ -54,13 +54,15 @@ QString KTSharingMarkup::subject(const KTRecipe &recipe)
     return QStringLiteral("%1 [Savorlane]").arg(recipe.name().value_or(QString()));
 }
 
-QUrl KTSharingMarkup::mailUrl(const QString &subject, const QString &body)
+QUrl KTSharingMarkup::mailUrl(const QString &subject, const QString &body, const QString &recipient)
 {
     QUrlQuery fields;
     fields.addQueryItem(QStringLiteral("subject"), encodedValue(subject));
-    fields.addQueryItem(QStringLiteral("body"), encodedValue(body));
+    if (!body.isEmpty())
+        fields.addQueryItem(QStringLiteral("body"), encodedValue(body));
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
+    url.setPath(recipient);
     url.setQuery(fields);
     return url;
 }

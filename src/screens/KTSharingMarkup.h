@@ -13,6 +13,7 @@ namespace KTSharingMarkup {
 QString markup(const KTRecipe &recipe);
 // "<name> [Savorlane]".
 QString subject(const KTRecipe &recipe);
-// A "mailto:" address with the subject and the body as its fields.
-QUrl mailUrl(const QString &subject, const QString &body);
+// A "mailto:" address to `recipient` (none when empty) with the subject and the body as its
+// fields; an empty body is left out.
+QUrl mailUrl(const QString &subject, const QString &body, const QString &recipient = {});
 }

@@ -336,6 +336,31 @@ KTTour::Stop checkoutStep(const QString &suffix, QStringList steps)
             }};
 }
 
+// The order area of this week's first class: its detail's page scrolled to the end, where the
+// embedded order screen shows the class's price, kit and pantry options.
+KTTour::Stop recipeOrder()
+{
+    return {QStringLiteral("KTRecipeOrderViewController"),
+            [](KTMainNavController &navigation) { return mainScreen(navigation) && !KTRecipe::currentWeek().isEmpty(); },
+            [](KTMainNavController &navigation) {
+                auto *main = qobject_cast<KTMainViewController *>(navigation.topViewController());
+                auto *detail = main ? main->findChild<KTRecipeDetailViewController *>() : nullptr;
+                if (!detail || !detail->orderViewController() || !detail->scrollView())
+                    return false;
+                if (!main->isDetailViewShowing() || !detail->recipe()) {
+                    main->showDetailViewForRecipe(KTRecipe::currentWeek().first());
+                    return false;
+                }
+                if (KTView(detail->imageView()).animationsInFlight() > 0)
+                    return false;
+                const QPointF end = detail->scrollView()->maximumContentOffset();
+                if (detail->scrollView()->contentOffset() == end && end.y() > 0)
+                    return true;
+                detail->scrollView()->setContentOffset(end);
+                return false;
+            }};
+}
+
 // The web page screen with the service's terms page, once loaded.
 KTTour::Stop webPage()
 {
@@ -384,6 +409,7 @@ void KTTourStops::install()
     KTTour::addStop(webPage());
     KTTour::addStop(pushedScreen(QStringLiteral("KTHowItWorksViewController")));
     KTTour::addStop(recipeDetail());
+    KTTour::addStop(recipeOrder());
     KTTour::addStop(checkoutStep(QString(), {}));
     KTTour::addStop(checkoutStep(QStringLiteral("-billing"), {QStringLiteral("KTCheckoutBillingViewController")}));
     KTTour::addStop(checkoutStep(QStringLiteral("-delivery"), {QStringLiteral("KTCheckoutBillingViewController"),

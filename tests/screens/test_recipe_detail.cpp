@@ -5,6 +5,7 @@
 
 #include "OpenedUrls.h"
 #include "app/KTAppDelegate.h"
+#include "ordering/KTPurchaseManager.h"
 #include "platform/KTNotificationCenter.h"
 
 #include <QUrlQuery>
@@ -254,4 +255,36 @@ TEST_F(RecipeDetailTest, AnOrderStartsOnlyForASignedInUserAndResumesAfterSignIn)
     EXPECT_TRUE(logins.isEmpty()) << "signed in: no panel";
     EXPECT_EQ(analyticsEvents(QStringLiteral("OrderStart")), starts + 2);
     KTAppDelegate::setLoginModalPresenter(nullptr);
+}
+
+TEST_F(RecipeDetailTest, TheOrderAreaOrdersTheRecipeShown)
+{
+    const auto purchasable = [](const QString &hrid) {
+        auto recipe = KTRecipe::importFromDictionary(
+            {{QStringLiteral("uuid"), QString(hrid + QStringLiteral("-uuid"))},
+             {QStringLiteral("id"), hrid},
+             {QStringLiteral("name"), hrid},
+             {QStringLiteral("ingredients_text"), QStringLiteral("1 onion\n2 tbsp olive oil")},
+             {QStringLiteral("serving_size"), 2},
+             {QStringLiteral("variants"), QVariantList{QVariantMap{{QStringLiteral("uuid"), QString(hrid + QStringLiteral("-v"))},
+                                                                   {QStringLiteral("price"), 1999}}}}});
+        KTDataManager::save();
+        return recipe;
+    };
+    Screen screen;
+    ASSERT_TRUE(screen.detail);
+    KTRecipeOrderViewController *order = screen.detail->orderViewController();
+    ASSERT_TRUE(order) << "the order screen is embedded";
+    for (const QString &hrid : {QStringLiteral("order-area-first"), QStringLiteral("order-area-second")}) {
+        SCOPED_TRACE(hrid.toStdString());
+        const auto recipe = purchasable(hrid);
+        ASSERT_TRUE(screen.open(recipe));
+        EXPECT_EQ(order->recipe(), recipe);
+        EXPECT_EQ(KTPurchaseManager::cartSize(), 1);
+        EXPECT_TRUE(KTPurchaseManager::inCart(recipe));
+        EXPECT_TRUE(findItem(screen.detail, QStringLiteral("orderView"))) << "shown for a recipe that can be ordered";
+        EXPECT_GT(screen.detail->contentHeight(), order->implicitHeight())
+            << "the page scrolls to the end of the order screen";
+        ASSERT_TRUE(screen.close());
+    }
 }

@@ -23,7 +23,8 @@ const QStringList screens{QStringLiteral("KTOnboardingViewController"), QStringL
                           QStringLiteral("KTMainViewController-search"), QStringLiteral("KTMainViewController-downloads"),
                           QStringLiteral("KTMainViewController-queue"), QStringLiteral("KTMainViewController-empty"), QStringLiteral("KTMainViewController-unreachable"),
                           QStringLiteral("KTRecipeClassViewController"), QStringLiteral("KTRecipeClassViewController-step3"),
-                          QStringLiteral("KTRecipeDetailViewController"), QStringLiteral("KTSettingsViewController-signedin"),
+                          QStringLiteral("KTRecipeDetailViewController"), QStringLiteral("KTRecipeOrderViewController"),
+                          QStringLiteral("KTSettingsViewController-signedin"),
                           QStringLiteral("KTRegistrationViewController"), QStringLiteral("KTRegistrationViewController-login"),
                           QStringLiteral("KTRegistrationViewController-alert"), QStringLiteral("KTCheckoutViewController"),
                           QStringLiteral("KTCheckoutViewController-billing"), QStringLiteral("KTCheckoutViewController-delivery")};
