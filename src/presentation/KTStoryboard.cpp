@@ -34,7 +34,7 @@ QUrl sceneOrKitScene(const QString &identifier)
 {
     const QUrl screens(KTStoryboard::sceneUrl(identifier));
     const QUrl kit(KTStoryboard::kitSceneUrl(identifier));
-    if (QFile::exists(QLatin1Char(':') + screens.path()) || !QFile::exists(QLatin1Char(':') + kit.path()))
+    if (KTStoryboard::hasScene(identifier) || !QFile::exists(QLatin1Char(':') + kit.path()))
         return screens;
     return kit;
 }

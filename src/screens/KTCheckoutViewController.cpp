@@ -206,8 +206,17 @@ void KTCheckoutViewController::_onBillingPress()
     popToFirst<KTCheckoutBillingViewController>();
 }
 
+// Back to the screen that opened the checkout. The app's stack keeps the first-launch screen
+// under the main screen, so its root is not where the order started.
 void KTCheckoutViewController::done()
 {
-    if (KTMainNavController *navigation = navigationController())
+    KTMainNavController *navigation = navigationController();
+    if (!navigation)
+        return;
+    const QList<KTBaseViewController *> screens = navigation->viewControllers();
+    const qsizetype index = screens.indexOf(this);
+    if (index > 0)
+        navigation->popToViewController(screens.at(index - 1), true);
+    else
         navigation->popToRootViewController(true);
 }

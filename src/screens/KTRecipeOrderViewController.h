@@ -89,7 +89,6 @@ private:
     void fillForRecipe();
     void resetCart();
     void _onCartUpdate();
-    void performCheckoutSegue(QObject *sender);
 
     QPointer<KTHorizUIView> _info_view;
     QPointer<KTTableView> _ingredients_table;

@@ -5,17 +5,15 @@
 #include "KTMailComposer.h"
 #include "KTSharingMarkup.h"
 #include "presentation/KTAlertView.h"
-#include "presentation/KTStoryboard.h"
 #include "app/KTAppDelegate.h"
 #include "core/KTDataManager.h"
 #include "model/KTRecipe.h"
 #include "platform/KTAnalytics.h"
+#include "platform/KTConfig.h"
 #include "platform/KTLocalized.h"
 
 namespace {
 const QString kCheckoutSegue = QStringLiteral("SegueToCheckout");
-const QString kCheckoutScene = QStringLiteral("KTCheckoutViewController");
-const QString kSupportAddress = QStringLiteral("support@savorlane.com");
 }
 
 void KTRecipeOrderViewController::_onCheckoutPress(QObject *sender)
@@ -30,7 +28,7 @@ bool KTRecipeOrderViewController::shouldPerformSegueWithIdentifier(const QString
     // Either way the segue runs from here, not from the caller's answer.
     if (KTDataManager::isLoggedIn()) {
         KTAnalytics::shared().tagEvent(QStringLiteral("OrderStart"));
-        performCheckoutSegue(sender);
+        performSegueWithIdentifier(kCheckoutSegue, sender);
         return false;
     }
     QPointer<KTRecipeOrderViewController> self(this);
@@ -42,20 +40,12 @@ bool KTRecipeOrderViewController::shouldPerformSegueWithIdentifier(const QString
     return false;
 }
 
-// The checkout screens join the app beside this one: until their scene is built in, a started
-// checkout goes no further than its record.
-void KTRecipeOrderViewController::performCheckoutSegue(QObject *sender)
-{
-    if (KTStoryboard::hasScene(kCheckoutScene))
-        performSegueWithIdentifier(kCheckoutSegue, sender);
-}
-
 void KTRecipeOrderViewController::_onSupportPress()
 {
     // Two spaces between "about" and the name, as the subject has always read.
     const QString subject = QStringLiteral("%1 %2").arg(KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "Question about ")),
                                                          _recipe ? _recipe->name().value_or(QString()) : QString());
-    KTMailComposer::compose(this, KTSharingMarkup::mailUrl(subject, QString(), kSupportAddress));
+    KTMailComposer::compose(this, KTSharingMarkup::mailUrl(subject, QString(), KTConfig::supportEmail()));
 }
 
 void KTRecipeOrderViewController::_onSocialPress()

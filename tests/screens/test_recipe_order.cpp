@@ -7,6 +7,7 @@
 #include "app/KTAppDelegate.h"
 #include "account/KTDiscount.h"
 #include "ordering/KTPurchaseManager.h"
+#include "platform/KTConfig.h"
 
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -245,7 +246,7 @@ TEST_F(OrderScreenTest, SupportMailAsksAboutTheRecipeAndSaysHowToEnableMailWitho
         ASSERT_EQ(mail.opened.size(), 1);
         const QUrl url = mail.opened.first();
         EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
-        EXPECT_EQ(url.path(), QStringLiteral("support@savorlane.com"));
+        EXPECT_EQ(url.path(), KTConfig::supportEmail()) << "the configured support address";
         const QUrlQuery fields(url);
         EXPECT_EQ(fields.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Question about  ") + name);
         EXPECT_EQ(fields.queryItems().size(), 1) << "no body";
