@@ -1,7 +1,7 @@
 #include "KTTourStops.h"
 
-#include "KTCheckoutSummaryViewController.h"
-#include "KTCheckoutViewController.h"
+#include "KTTourOrderStops.h"
+
 #include "KTMainViewController.h"
 #include "KTQueueMenuViewController.h"
 #include "KTRecipeClassViewController.h"
@@ -16,8 +16,6 @@
 #include "server/KTServerDataManager.h"
 #include "account/KTSession.h"
 #include "model/KTRecipe.h"
-#include "ordering/KTPurchaseManager.h"
-#include "account/KTUser.h"
 #include "platform/KTConfig.h"
 
 #include <QCoreApplication>
@@ -108,11 +106,7 @@ KTTour::Stop settingsPopoverSignedIn()
                 auto *button = main ? itemNamed(main, QStringLiteral("menuButton")) : nullptr;
                 if (!button)
                     return false;
-                KTServerDataManager::login(QStringLiteral("fb-test-tour"), nullptr);
-                const QDeadlineTimer deadline(10000);
-                while (!KTDataManager::isLoggedIn() && !deadline.hasExpired())
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                if (!KTDataManager::isLoggedIn())
+                if (!KTTourOrderStops::signIn())
                     return false;
                 KTPopoverController::present(QStringLiteral("KTSettingsViewController"), button, QSizeF(280, 56));
                 return !KTPopoverController::openPopovers().isEmpty();
@@ -299,68 +293,6 @@ KTTour::Stop recipeDetail()
             }};
 }
 
-// The checkout at one of its steps, with this week's first kit in the cart and the service's
-// TENOFF promotion in the summary once the service has answered. The later steps are pushed
-// straight onto the steps' stack.
-KTTour::Stop checkoutStep(const QString &suffix, QStringList steps)
-{
-    return {QStringLiteral("KTCheckoutViewController") + suffix,
-            [steps](KTMainNavController &navigation) {
-                if (KTRecipe::currentWeek().isEmpty())
-                    return false;
-                KTPurchaseManager::emptyCart();
-                KTPurchaseManager::addToCart(KTRecipe::currentWeek().first(), 1);
-                KTServerDataManager::discount(QStringLiteral("TENOFF"), [](const std::shared_ptr<KTApiError> &error) {
-                    if (!error)
-                        KTPurchaseManager::discount(KTDataManager::session()->user()->discount);
-                });
-                // The delivery step reads the windows when it loads: the earlier stops fetch them.
-                KTServerDataManager::deliveryWindows(QStringLiteral("10001"), nullptr);
-                if (!navigation.pushScreen(QStringLiteral("KTCheckoutViewController"), false))
-                    return false;
-                auto *checkout = qobject_cast<KTCheckoutViewController *>(navigation.topViewController());
-                if (!checkout || !checkout->stepsNavigation())
-                    return false;
-                for (const QString &step : steps) {
-                    if (!checkout->stepsNavigation()->pushScreen(step, false))
-                        return false;
-                }
-                return true;
-            },
-            [](KTMainNavController &navigation) {
-                auto *summary = navigation.topViewController()->findChild<KTCheckoutSummaryViewController *>();
-                if (!summary || !KTPurchaseManager::discount())
-                    return false;
-                summary->refresh();
-                return true;
-            }};
-}
-
-// The order area of this week's first class: its detail's page scrolled to the end, where the
-// embedded order screen shows the class's price, kit and pantry options.
-KTTour::Stop recipeOrder()
-{
-    return {QStringLiteral("KTRecipeOrderViewController"),
-            [](KTMainNavController &navigation) { return mainScreen(navigation) && !KTRecipe::currentWeek().isEmpty(); },
-            [](KTMainNavController &navigation) {
-                auto *main = qobject_cast<KTMainViewController *>(navigation.topViewController());
-                auto *detail = main ? main->findChild<KTRecipeDetailViewController *>() : nullptr;
-                if (!detail || !detail->orderViewController() || !detail->scrollView())
-                    return false;
-                if (!main->isDetailViewShowing() || !detail->recipe()) {
-                    main->showDetailViewForRecipe(KTRecipe::currentWeek().first());
-                    return false;
-                }
-                if (KTView(detail->imageView()).animationsInFlight() > 0)
-                    return false;
-                const QPointF end = detail->scrollView()->maximumContentOffset();
-                if (detail->scrollView()->contentOffset() == end && end.y() > 0)
-                    return true;
-                detail->scrollView()->setContentOffset(end);
-                return false;
-            }};
-}
-
 // The web page screen with the service's terms page, once loaded.
 KTTour::Stop webPage()
 {
@@ -409,10 +341,11 @@ void KTTourStops::install()
     KTTour::addStop(webPage());
     KTTour::addStop(pushedScreen(QStringLiteral("KTHowItWorksViewController")));
     KTTour::addStop(recipeDetail());
-    KTTour::addStop(recipeOrder());
-    KTTour::addStop(checkoutStep(QString(), {}));
-    KTTour::addStop(checkoutStep(QStringLiteral("-billing"), {QStringLiteral("KTCheckoutBillingViewController")}));
-    KTTour::addStop(checkoutStep(QStringLiteral("-delivery"), {QStringLiteral("KTCheckoutBillingViewController"),
-                                                              QStringLiteral("KTCheckoutDeliveryViewController")}));
+    KTTour::addStop(KTTourOrderStops::recipeOrder(mainScreen));
+    KTTour::addStop(KTTourOrderStops::checkoutStep(QString(), {}));
+    KTTour::addStop(KTTourOrderStops::checkoutStep(QStringLiteral("-billing"), {QStringLiteral("KTCheckoutBillingViewController")}));
+    KTTour::addStop(KTTourOrderStops::checkoutStep(QStringLiteral("-delivery"), {QStringLiteral("KTCheckoutBillingViewController"),
+                                                                                QStringLiteral("KTCheckoutDeliveryViewController")}));
+    KTTour::addStop(KTTourOrderStops::checkoutConfirmation(mainScreen));
     KTTour::addStop(settingsPopoverSignedIn());
 }

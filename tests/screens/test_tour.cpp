@@ -27,7 +27,8 @@ const QStringList screens{QStringLiteral("KTOnboardingViewController"), QStringL
                           QStringLiteral("KTSettingsViewController-signedin"),
                           QStringLiteral("KTRegistrationViewController"), QStringLiteral("KTRegistrationViewController-login"),
                           QStringLiteral("KTRegistrationViewController-alert"), QStringLiteral("KTCheckoutViewController"),
-                          QStringLiteral("KTCheckoutViewController-billing"), QStringLiteral("KTCheckoutViewController-delivery")};
+                          QStringLiteral("KTCheckoutViewController-billing"), QStringLiteral("KTCheckoutViewController-delivery"),
+                          QStringLiteral("KTCheckoutViewController-confirmation")};
 
 // How many pixels differ from the most common colour: a blank picture has none.
 int pixelsOffTheCommonColour(const QImage &picture)
