@@ -8,6 +8,7 @@
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' build/bench/bench_checkout [samples]
 // (default 21 a side).
 #include "percentile.h"
+#include "spin_until.h"
 
 #include "DevServer.h"
 #include "SampleCatalogueImport.h"
@@ -40,24 +41,6 @@
 Q_IMPORT_QML_PLUGIN(SavorlanePlugin)
 
 namespace {
-// Runs the event loop until `done` holds, checking every millisecond; false on time-out.
-bool spinUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    check.start(1);
-    loop.exec();
-    return done();
-}
-
 // The times on `clock` of the frames the window swaps; the render thread may swap them, so a
 // time is taken where the signal is sent.
 class SwapTimes

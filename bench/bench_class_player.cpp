@@ -18,6 +18,7 @@
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' build/bench/bench_class_player [samples] [switches]
 // (default 20 first frames a side and 50 switches a side).
 #include "percentile.h"
+#include "spin_until.h"
 
 #include "DevServer.h"
 #include "SampleCatalogueImport.h"
@@ -65,25 +66,6 @@ namespace {
 const QString kClass = QStringLiteral("roast-chicken-lemon");
 // The two steps the switches go between, and the step the player opens on.
 constexpr int kFrom = 1, kTo = 2, kOpening = 0;
-
-// Runs the event loop until `done` holds, checking every millisecond (no sleeps between
-// checks, unlike QTest::qWaitFor's 10 ms, which would blur the figures); false on time-out.
-bool spinUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    check.start(1);
-    loop.exec();
-    return done();
-}
 
 void idle(int forMs)
 {

@@ -28,21 +28,14 @@ KTCheckoutBillingViewController::KTCheckoutBillingViewController(QQuickItem *par
 
 QVariantMap KTCheckoutBillingViewController::texts() const
 {
-    return {
-        {QStringLiteral("firstName"), text(QT_TRANSLATE_NOOP("Savorlane", "First Name"))},
-        {QStringLiteral("lastName"), text(QT_TRANSLATE_NOOP("Savorlane", "Last Name"))},
+    QVariantMap texts = addressTexts();
+    texts.insert(QVariantMap{
         {QStringLiteral("ccNumber"), text(QT_TRANSLATE_NOOP("Savorlane", "Credit Card #"))},
         {QStringLiteral("ccExpiration"), text(QT_TRANSLATE_NOOP("Savorlane", "MM/YY"))},
         {QStringLiteral("ccCvc"), text(QT_TRANSLATE_NOOP("Savorlane", "CVC"))},
         {QStringLiteral("billingSame"), text(QT_TRANSLATE_NOOP("Savorlane", "Billing address is the same as shipping"))},
-        {QStringLiteral("street"), text(QT_TRANSLATE_NOOP("Savorlane", "Street Address"))},
-        {QStringLiteral("street2"), text(QT_TRANSLATE_NOOP("Savorlane", "Apt, Suite"))},
-        {QStringLiteral("city"), text(QT_TRANSLATE_NOOP("Savorlane", "City"))},
-        {QStringLiteral("state"), text(QT_TRANSLATE_NOOP("Savorlane", "State"))},
-        {QStringLiteral("zip"), text(QT_TRANSLATE_NOOP("Savorlane", "Zip"))},
-        {QStringLiteral("phone"), text(QT_TRANSLATE_NOOP("Savorlane", "Phone"))},
-        {QStringLiteral("next"), text(QT_TRANSLATE_NOOP("Savorlane", "Next"))},
-    };
+    });
+    return texts;
 }
 
 void KTCheckoutBillingViewController::viewDidLoad()

@@ -22,18 +22,9 @@ KTCheckoutShippingViewController::KTCheckoutShippingViewController(QQuickItem *p
 
 QVariantMap KTCheckoutShippingViewController::texts() const
 {
-    return {
-        {QStringLiteral("firstName"), text(QT_TRANSLATE_NOOP("Savorlane", "First Name"))},
-        {QStringLiteral("lastName"), text(QT_TRANSLATE_NOOP("Savorlane", "Last Name"))},
-        {QStringLiteral("street"), text(QT_TRANSLATE_NOOP("Savorlane", "Street Address"))},
-        {QStringLiteral("street2"), text(QT_TRANSLATE_NOOP("Savorlane", "Apt, Suite"))},
-        {QStringLiteral("city"), text(QT_TRANSLATE_NOOP("Savorlane", "City"))},
-        {QStringLiteral("state"), text(QT_TRANSLATE_NOOP("Savorlane", "State"))},
-        {QStringLiteral("zip"), text(QT_TRANSLATE_NOOP("Savorlane", "Zip"))},
-        {QStringLiteral("phone"), text(QT_TRANSLATE_NOOP("Savorlane", "Phone"))},
-        {QStringLiteral("notes"), text(QT_TRANSLATE_NOOP("Savorlane", "Delivery Notes"))},
-        {QStringLiteral("next"), text(QT_TRANSLATE_NOOP("Savorlane", "Next"))},
-    };
+    QVariantMap texts = addressTexts();
+    texts.insert(QStringLiteral("notes"), text(QT_TRANSLATE_NOOP("Savorlane", "Delivery Notes")));
+    return texts;
 }
 
 void KTCheckoutShippingViewController::setZip(QQuickItem *field)

@@ -1,10 +1,10 @@
 #include "KTHowItWorksViewController.h"
 
+#include "KTQmlSnippet.h"
 #include "platform/KTLocalized.h"
 #include "platform/KTLogging.h"
 
 #include <QMediaPlayer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QUrl>
 
@@ -76,16 +76,7 @@ QObject *KTHowItWorksViewController::makePlayer()
         qCWarning(lcScreens) << "the promotional video needs the screen's QML engine";
         return nullptr;
     }
-    QQmlComponent component(engine);
-    component.setData(kPlayerScene, QUrl());
-    QObject *made = component.create();
-    if (!made || !made->inherits("QMediaPlayer")) {
-        qCWarning(lcScreens).noquote() << "no media player for the promotional video:" << component.errorString();
-        delete made;
-        return nullptr;
-    }
-    QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
-    return made;
+    return KTQmlSnippet::create(engine, nullptr, kPlayerScene, "QMediaPlayer", QStringLiteral("the promotional video's player"));
 }
 
 void KTHowItWorksViewController::releasePlayer()

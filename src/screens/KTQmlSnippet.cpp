@@ -2,17 +2,34 @@
 
 #include "platform/KTLogging.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+
+namespace {
+// Each line is compiled once per engine: a step's players are made as the step becomes current,
+// where compiling the line again would delay its first frame. A component lives with its engine;
+// an engine made later at the same address finds a null pointer and compiles anew.
+QQmlComponent *compiled(QQmlEngine *engine, const QByteArray &scene)
+{
+    static QHash<std::pair<QQmlEngine *, QByteArray>, QPointer<QQmlComponent>> components;
+    QPointer<QQmlComponent> &component = components[{engine, scene}];
+    if (!component) {
+        component = new QQmlComponent(engine, engine);
+        component->setData(scene, QUrl());
+    }
+    return component;
+}
+}
 
 QObject *KTQmlSnippet::create(QQmlEngine *engine, QQmlContext *context, const QByteArray &scene, const char *className,
                               const QString &purpose)
 {
-    QQmlComponent component(engine);
-    component.setData(scene, QUrl());
-    QObject *made = component.create(context);
+    QQmlComponent *component = compiled(engine, scene);
+    QObject *made = component->create(context);
     if (!made) {
-        qCWarning(lcScreens).noquote() << "could not make" << purpose << "-" << component.errorString();
+        qCWarning(lcScreens).noquote() << "could not make" << purpose << "-" << component->errorString();
         return nullptr;
     }
     if (!made->inherits(className)) {

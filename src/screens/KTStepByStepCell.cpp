@@ -1,5 +1,6 @@
 #include "KTStepByStepCell.h"
 
+#include "KTQmlSnippet.h"
 #include "KTStepNumber.h"
 #include "model/KTRecipe.h"
 #include "model/KTRecipeStep.h"
@@ -7,7 +8,6 @@
 
 #include <QFileInfo>
 #include <QMediaPlayer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 
 namespace {
@@ -121,15 +121,9 @@ bool KTStepByStepCell::makeAudioPlayer()
     QQmlEngine *engine = qmlEngine(this);
     if (!engine)
         return false;
-    QQmlComponent component(engine);
-    component.setData(kNarrationPlayer, QUrl());
-    QObject *made = component.create();
-    if (!made || !made->inherits("QMediaPlayer")) {
-        qCWarning(lcScreens).noquote() << "no player for a step's narration:" << component.errorString();
-        delete made;
+    QObject *made = KTQmlSnippet::create(engine, nullptr, kNarrationPlayer, "QMediaPlayer", QStringLiteral("a step's narration player"));
+    if (!made)
         return false;
-    }
-    QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
     made->setParent(this);
     const QMetaObject *type = made->metaObject();
     connect(made, type->method(type->indexOfSignal("mediaStatusChanged(QMediaPlayer::MediaStatus)")), this,

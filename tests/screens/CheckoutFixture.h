@@ -53,7 +53,14 @@ protected:
         user->password = QStringLiteral("longpassword");
         EXPECT_EQ(await([&](auto done) { KTServerDataManager::registerUser(user, done); }), nullptr);
         user = KTDataManager::session()->user();
-        KTAddress &shipping = *user->shipping();
+        giveShippingAddress(*user);
+        return user;
+    }
+
+    // An address in 10001, where the service delivers.
+    static void giveShippingAddress(KTUser &user)
+    {
+        KTAddress &shipping = *user.shipping();
         shipping.firstName = QStringLiteral("Ada");
         shipping.lastName = QStringLiteral("Lovelace");
         shipping.street = QStringLiteral("1 Main St");
@@ -61,7 +68,6 @@ protected:
         shipping.province = QStringLiteral("NY");
         shipping.postalCode = QStringLiteral("10001");
         shipping.phone = QStringLiteral("212-555-0100");
-        return user;
     }
 
     // The cart of a kit the service sells: the first sample recipe with one pantry product.

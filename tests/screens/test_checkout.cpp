@@ -218,13 +218,7 @@ TEST_F(CheckoutSummary, EachStepDrawsAtBothSizes)
 {
     const KTIdiom idiom = KTDeviceIdiom::current();
     const auto user = KTDataManager::session()->user();
-    KTAddress &shipping = *user->shipping();
-    shipping.firstName = QStringLiteral("Ada");
-    shipping.lastName = QStringLiteral("Lovelace");
-    shipping.street = QStringLiteral("1 Main St");
-    shipping.city = QStringLiteral("New York");
-    shipping.province = QStringLiteral("NY");
-    shipping.postalCode = QStringLiteral("10001");
+    giveShippingAddress(*user);
     user->ccNumber = QStringLiteral("4242");
     user->deliveryWindows.clear();
     for (const char *id : {"Tuesday, 5 to 8 pm", "Thursday, 6 to 9 pm"}) {

@@ -55,7 +55,8 @@ TEST_F(RecipeDetailTest, ThePictureOpensAndClosesOnTime)
         screen.detail->scrollView()->setContentOffset(QPointF(0, c.offset));
         clock.restart();
         screen.host.main->showDetailView(false);
-        QTest::qWait(300);
+        // Halfway through the 0.3 s close: at its end the page is reset for the next recipe.
+        QTest::qWait(150);
         if (c.closeWaits) {
             EXPECT_EQ(screen.pictureFrame(), resting) << "it waits while the page scrolls up";
             EXPECT_EQ(screen.pictureAlpha(), 1);
