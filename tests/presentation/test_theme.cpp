@@ -86,6 +86,26 @@ std::ostream &operator<<(std::ostream &out, const IdiomCase &c)
     return out << c.name;
 }
 
+// Markup in a text from the service is shown as the characters it is: no bold, no image
+// fetched, no link.
+TEST(Theme, TextsShowMarkupAsWritten)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Savorlane.Kit\nItem {\n"
+                      "property alias markup: markupText\nproperty alias plain: plainText\n"
+                      "KTText { id: markupText; text: '<b>salt</b><img src=\"http://127.0.0.1:9/x.png\">' }\n"
+                      "KTText { id: plainText; text: 'salt' }\n}",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto *markup = root->property("markup").value<QQuickItem *>();
+    auto *plain = root->property("plain").value<QQuickItem *>();
+    ASSERT_TRUE(markup && plain);
+    EXPECT_GT(markup->implicitWidth(), 4 * plain->implicitWidth()) << "the tags are drawn as text";
+    EXPECT_EQ(markup->property("textFormat").toInt(), 0) << "Text.PlainText";
+}
+
 class ComponentsByIdiom : public ::testing::TestWithParam<IdiomCase>
 {
 protected:

@@ -9,6 +9,9 @@ Text {
     property int textStyle: KTText.Body
     // On the accent or a dark panel rather than on white.
     property bool onFill: false
+    // Recipe names and ingredients come from the service: markup in them is shown as written,
+    // never laid out or fetched.
+    textFormat: Text.PlainText
 
     font: textStyle === KTText.Title ? KTTheme.titleFont
         : textStyle === KTText.Section ? KTTheme.sectionFont
