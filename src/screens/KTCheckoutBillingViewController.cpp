@@ -22,7 +22,7 @@ bool lengthWithin(const QString &value, qsizetype minimum, qsizetype maximum)
 }
 
 KTCheckoutBillingViewController::KTCheckoutBillingViewController(QQuickItem *parent)
-    : KTFormViewController(parent)
+    : KTAddressFormViewController(parent)
 {
 }
 
@@ -40,7 +40,7 @@ QVariantMap KTCheckoutBillingViewController::texts() const
 
 void KTCheckoutBillingViewController::viewDidLoad()
 {
-    KTFormViewController::viewDidLoad();
+    KTAddressFormViewController::viewDidLoad();
     KTAnalytics::shared().tagEvent(QStringLiteral("OrderBilling"));
     session = KTDataManager::session();
     const auto user = session->user();
@@ -57,17 +57,7 @@ void KTCheckoutBillingViewController::viewDidLoad()
         setFieldText(firstField, billing.firstName.value_or(QString()));
         setFieldText(lastField, billing.lastName.value_or(QString()));
     }
-    fillAddress(billingSame ? shipping : billing);
-}
-
-void KTCheckoutBillingViewController::fillAddress(const KTAddress &address)
-{
-    setFieldText(streetField, address.street.value_or(QString()));
-    setFieldText(street2Field, address.street2.value_or(QString()));
-    setFieldText(cityField, address.city.value_or(QString()));
-    setFieldText(stateInput, address.province.value_or(QString()));
-    setFieldText(zipField, address.postalCode.value_or(QString()));
-    setFieldText(phoneField, address.phone.value_or(QString()));
+    showAddress(billingSame ? shipping : billing);
 }
 
 void KTCheckoutBillingViewController::setBillingAddressView(QQuickItem *view)
@@ -112,7 +102,7 @@ void KTCheckoutBillingViewController::_onBillingSamePress()
 
 void KTCheckoutBillingViewController::viewDidLayoutSubviews()
 {
-    KTFormViewController::viewDidLayoutSubviews();
+    KTAddressFormViewController::viewDidLayoutSubviews();
     setIsBillingSame(billingSame);
 }
 
@@ -166,7 +156,7 @@ std::optional<QString> KTCheckoutBillingViewController::cardAndAddressError() co
 bool KTCheckoutBillingViewController::shouldPerformSegueWithIdentifier(const QString &identifier, QObject *sender)
 {
     if (identifier != QLatin1String(kDeliverySegue))
-        return KTFormViewController::shouldPerformSegueWithIdentifier(identifier, sender);
+        return KTAddressFormViewController::shouldPerformSegueWithIdentifier(identifier, sender);
     const auto error = cardAndAddressError();
     if (!error)
         return true;
@@ -187,7 +177,7 @@ void KTCheckoutBillingViewController::clearCardFields()
 
 void KTCheckoutBillingViewController::viewWillDisappear(bool animated)
 {
-    KTFormViewController::viewWillDisappear(animated);
+    KTAddressFormViewController::viewWillDisappear(animated);
     if (!session)
         return;
     const auto user = session->user();
@@ -195,14 +185,7 @@ void KTCheckoutBillingViewController::viewWillDisappear(bool animated)
     if (billingSame) {
         billing = *user->shipping();
     } else {
-        billing.firstName = fieldText(firstField);
-        billing.lastName = fieldText(lastField);
-        billing.street = fieldText(streetField);
-        billing.street2 = fieldText(street2Field);
-        billing.city = fieldText(cityField);
-        billing.province = fieldText(stateInput);
-        billing.postalCode = fieldText(zipField);
-        billing.phone = fieldText(phoneField);
+        readAddress(billing);
     }
     const QString number = fieldText(ccNumField);
     const QString expiry = fieldText(ccExpField);

@@ -133,9 +133,7 @@ void KTCheckoutDeliveryViewController::checkout()
                                       KTActivityOverlay::Background::Clear);
     KTPurchaseManager::checkoutAndDeliverOn(*chosenDate, *chosenWindow,
                                             [self = QPointer(this)](bool success, const std::shared_ptr<KTApiError> &error) {
-        // The card is not kept for another order, whether or not this screen is still there.
-        if (success)
-            KTPurchaseManager::paymentInfo(std::nullopt);
+        // The purchase manager has dropped the card of a placed order already.
         if (self)
             self->finish(success, error);
     });

@@ -16,7 +16,7 @@ QString text(const char *key)
 }
 
 KTCheckoutShippingViewController::KTCheckoutShippingViewController(QQuickItem *parent)
-    : KTFormViewController(parent)
+    : KTAddressFormViewController(parent)
 {
 }
 
@@ -27,33 +27,24 @@ QVariantMap KTCheckoutShippingViewController::texts() const
     return texts;
 }
 
-void KTCheckoutShippingViewController::setZip(QQuickItem *field)
+void KTCheckoutShippingViewController::zipFieldReplaced(QQuickItem *previous)
 {
-    if (field == zipField)
-        return;
-    if (zipField)
-        disconnect(zipField, nullptr, this, nullptr);
-    zipField = field;
+    if (previous)
+        disconnect(previous, nullptr, this, nullptr);
     // Any change of the postal code must go to the service again.
     if (zipField)
         connect(zipField, SIGNAL(textChanged()), this, SLOT(_onZipChanged()));
-    emit fieldsChanged();
 }
 
 void KTCheckoutShippingViewController::viewDidLoad()
 {
-    KTFormViewController::viewDidLoad();
+    KTAddressFormViewController::viewDidLoad();
     session = KTDataManager::session();
     const auto user = session->user();
     const KTAddress &shipping = *user->shipping();
     setFieldText(firstField, shipping.firstName.value_or(QString()));
     setFieldText(lastField, shipping.lastName.value_or(QString()));
-    setFieldText(streetField, shipping.street.value_or(QString()));
-    setFieldText(street2Field, shipping.street2.value_or(QString()));
-    setFieldText(cityField, shipping.city.value_or(QString()));
-    setFieldText(stateInput, shipping.province.value_or(QString()));
-    setFieldText(zipField, shipping.postalCode.value_or(QString()));
-    setFieldText(phoneField, shipping.phone.value_or(QString()));
+    showAddress(shipping);
     setFieldText(notesField, user->shippingNotes.value_or(QString()));
     postalCodeVerified = false;
 }
@@ -85,7 +76,7 @@ std::optional<KTFormError> KTCheckoutShippingViewController::_validate()
         const int tag = rule.field ? rule.field->property("tag").toInt() : 0;
         return KTFormError{tag, text(QT_TRANSLATE_NOOP("Savorlane", "SHIPPING_ERROR_TITLE")), text(rule.message)};
     }
-    return KTFormViewController::_validate();
+    return KTAddressFormViewController::_validate();
 }
 
 std::optional<KTFormError> KTCheckoutShippingViewController::_submit()
@@ -135,7 +126,7 @@ void KTCheckoutShippingViewController::verifyPostalCode(const QString &postalCod
 bool KTCheckoutShippingViewController::shouldPerformSegueWithIdentifier(const QString &identifier, QObject *sender)
 {
     if (identifier != QLatin1String(kBillingSegue))
-        return KTFormViewController::shouldPerformSegueWithIdentifier(identifier, sender);
+        return KTAddressFormViewController::shouldPerformSegueWithIdentifier(identifier, sender);
     // Only the submission moves on, once its checks and the postal code allow it.
     _submit();
     return false;
@@ -143,19 +134,11 @@ bool KTCheckoutShippingViewController::shouldPerformSegueWithIdentifier(const QS
 
 void KTCheckoutShippingViewController::viewWillDisappear(bool animated)
 {
-    KTFormViewController::viewWillDisappear(animated);
+    KTAddressFormViewController::viewWillDisappear(animated);
     if (!session)
         return;
     const auto user = session->user();
-    KTAddress &shipping = *user->shipping();
-    shipping.firstName = fieldText(firstField);
-    shipping.lastName = fieldText(lastField);
-    shipping.street = fieldText(streetField);
-    shipping.street2 = fieldText(street2Field);
-    shipping.city = fieldText(cityField);
-    shipping.province = fieldText(stateInput);
-    shipping.postalCode = fieldText(zipField);
-    shipping.phone = fieldText(phoneField);
+    readAddress(*user->shipping());
     user->shippingNotes = fieldText(notesField);
     user->save();
 }

@@ -53,7 +53,6 @@ void KTCheckoutSummaryViewController::refresh()
     itemLabel = text(QT_TRANSLATE_NOOP("Savorlane", "1 Order/Serves %1")).arg(recipe ? recipe->servingSize() : 0);
     itemDetails = names.isEmpty() ? QString()
                                   : text(QT_TRANSLATE_NOOP("Savorlane", "Including ")) + names.join(QStringLiteral(", "));
-    itemPrice = KTCheckoutMoney::total(KTPurchaseManager::cartTotal());
     emit summaryChanged();
     _updateTotal();
 }
@@ -61,7 +60,6 @@ void KTCheckoutSummaryViewController::refresh()
 void KTCheckoutSummaryViewController::_updateTotal()
 {
     total = KTCheckoutMoney::total(KTPurchaseManager::cartTotal());
-    itemPrice = total;
     if (KTPurchaseManager::discount()) {
         promoTitle = text(QT_TRANSLATE_NOOP("Savorlane", "PROMO_CHANGE"));
         discountText = KTCheckoutMoney::reduction(KTPurchaseManager::discountAmount());
@@ -69,7 +67,6 @@ void KTCheckoutSummaryViewController::_updateTotal()
         promoTitle = text(QT_TRANSLATE_NOOP("Savorlane", "PROMO_HAVE"));
         discountText.clear();
     }
-    emit summaryChanged();
     emit totalChanged();
 }
 

@@ -16,7 +16,8 @@ class KTCheckoutSummaryViewController : public KTBaseViewController
     QML_ELEMENT
     Q_PROPERTY(QString lineItemLabel READ lineItemLabel NOTIFY summaryChanged)
     Q_PROPERTY(QString lineItemDetails READ lineItemDetails NOTIFY summaryChanged)
-    Q_PROPERTY(QString lineItemPrice READ lineItemPrice NOTIFY summaryChanged)
+    // The line shows the discounted total too, so it is the total.
+    Q_PROPERTY(QString lineItemPrice READ lineItemPrice NOTIFY totalChanged)
     Q_PROPERTY(QString totalPrice READ totalPrice NOTIFY totalChanged)
     Q_PROPERTY(QString discountButtonTitle READ discountButtonTitle NOTIFY totalChanged)
     Q_PROPERTY(QString discountLabel READ discountLabel NOTIFY totalChanged)
@@ -27,7 +28,7 @@ public:
 
     QString lineItemLabel() const { return itemLabel; }
     QString lineItemDetails() const { return itemDetails; }
-    QString lineItemPrice() const { return itemPrice; }
+    QString lineItemPrice() const { return total; }
     QString totalPrice() const { return total; }
     QString discountButtonTitle() const { return promoTitle; }
     QString discountLabel() const { return discountText; }
@@ -52,7 +53,6 @@ private:
 
     QString itemLabel;
     QString itemDetails;
-    QString itemPrice;
     QString total;
     QString promoTitle;
     QString discountText;

@@ -80,22 +80,6 @@ bool KTFormViewController::textFieldShouldReturn(QQuickItem *field)
     return true;
 }
 
-QVariantMap KTFormViewController::addressTexts()
-{
-    const auto text = [](const char *key) { return KTLocalized::string(key); };
-    return {
-        {QStringLiteral("firstName"), text(QT_TRANSLATE_NOOP("Savorlane", "First Name"))},
-        {QStringLiteral("lastName"), text(QT_TRANSLATE_NOOP("Savorlane", "Last Name"))},
-        {QStringLiteral("street"), text(QT_TRANSLATE_NOOP("Savorlane", "Street Address"))},
-        {QStringLiteral("street2"), text(QT_TRANSLATE_NOOP("Savorlane", "Apt, Suite"))},
-        {QStringLiteral("city"), text(QT_TRANSLATE_NOOP("Savorlane", "City"))},
-        {QStringLiteral("state"), text(QT_TRANSLATE_NOOP("Savorlane", "State"))},
-        {QStringLiteral("zip"), text(QT_TRANSLATE_NOOP("Savorlane", "Zip"))},
-        {QStringLiteral("phone"), text(QT_TRANSLATE_NOOP("Savorlane", "Phone"))},
-        {QStringLiteral("next"), text(QT_TRANSLATE_NOOP("Savorlane", "Next"))},
-    };
-}
-
 QString KTFormViewController::fieldText(QQuickItem *field)
 {
     return field ? KTTextField::of(field)->text() : QString();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QVariantMap>
-
 #include "presentation/KTBaseViewController.h"
 
 #include <QPointer>
@@ -49,8 +47,6 @@ signals:
     void outletsChanged();
 
 protected:
-    // The labels of a name and address form's fields and its Next button, as the scenes name them.
-    static QVariantMap addressTexts();
     static QString fieldText(QQuickItem *field);
     static void setFieldText(QQuickItem *field, const QString &text);
     QQuickItem *viewWithTag(int tag) const;
