@@ -3,10 +3,12 @@
 #include "KTMainNavController.h"
 #include "KTAlertView.h"
 #include "KTPopoverController.h"
+#include "platform/KTLogging.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QQuickWindow>
 #include <QThread>
@@ -78,16 +80,21 @@ bool KTTour::run()
 
 bool KTTour::visit(const Stop &stop)
 {
+    // Each stop says how long it took, so a slow or stuck tour names the screen at fault.
+    QElapsedTimer clock;
+    clock.start();
+    const QString name = idiomName + QLatin1Char('-') + stop.screen;
     const int depth = int(navigation.viewControllers().size());
     if (!stop.show(navigation)) {
+        qCWarning(lcScreens, "tour: %s could not be shown (%lld ms)", qPrintable(name), clock.elapsed());
         leave(depth);
         return false;
     }
     processEventsFor(settleMs);
     const bool ready = !stop.ready || waitFor([&] { return stop.ready(navigation); }, readyTimeoutMs);
     const QImage picture = window.grabWindow();
-    const bool saved = ready && !picture.isNull()
-        && picture.save(QDir(folder).filePath(idiomName + QLatin1Char('-') + stop.screen + QStringLiteral(".png")));
+    const bool saved = ready && !picture.isNull() && picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    qCInfo(lcScreens, "tour: %s %s in %lld ms", qPrintable(name), ready ? "taken" : "never ready", clock.elapsed());
     leave(depth);
     return saved;
 }

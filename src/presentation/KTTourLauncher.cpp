@@ -13,6 +13,10 @@
 #include <cstdio>
 
 namespace {
+// An idiom's run takes about half a minute, a few times that on a loaded machine; one that
+// outlasts this is stuck (in its exit, say) and is stopped rather than left to hold the tour.
+constexpr int idiomDeadlineMs = 200000;
+
 bool makeFolder(const QString &folder)
 {
     if (QDir().mkpath(folder))
@@ -68,7 +72,14 @@ int KTTourLauncher::runBoth(const QString &folder)
         child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--tour"), folder, QStringLiteral("--idiom"), QString::fromLatin1(idiom)});
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        if (!child.waitForFinished(idiomDeadlineMs)) {
+            std::fprintf(stderr, "savorlane: the %s tour did not end within %d s; stopped\n", idiom, idiomDeadlineMs / 1000);
+            child.kill();
+            child.waitForFinished();
+            status = 1;
+            continue;
+        }
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
             status = 1;
     }
     return status;

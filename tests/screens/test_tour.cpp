@@ -57,7 +57,8 @@ TEST(Tour, SavesAPictureOfEveryScreenAtBothIdioms)
     // The app must not outlive a test that is stopped.
     app.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     app.start(QStringLiteral(SAVORLANE_APP), {QStringLiteral("--tour"), folder, QStringLiteral("--idiom"), QStringLiteral("both")});
-    ASSERT_TRUE(app.waitForFinished(240000));
+    // Each idiom's run is stopped by the app itself after 200 s, so this only guards the app.
+    ASSERT_TRUE(app.waitForFinished(480000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
 
