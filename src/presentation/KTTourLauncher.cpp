@@ -79,8 +79,11 @@ int KTTourLauncher::runBoth(const QString &folder)
             status = 1;
             continue;
         }
-        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::fprintf(stderr, "savorlane: the %s tour %s %d\n", idiom,
+                         child.exitStatus() == QProcess::NormalExit ? "ended with exit code" : "crashed with signal", child.exitCode());
             status = 1;
+        }
     }
     return status;
 }
