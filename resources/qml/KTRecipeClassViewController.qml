@@ -55,6 +55,14 @@ KTRecipeClassViewController {
             Accessible.name: qsTr("CLASS_BACK")
             onClicked: root.closeView()
         }
+        // The running step timers, over the top of the pages beside the back button.
+        Loader {
+            objectName: "stepTimersPlace"
+            x: backButton.x + backButton.width + KTTheme.gap
+            y: KTTheme.gap
+            width: stepsContainer.x - x - KTTheme.gap
+            source: "KTStepTimersStrip.qml"
+        }
         KTContainerView {
             id: ingredientsContainer
             objectName: "ingredientsMenuView"

@@ -68,6 +68,22 @@ KTStepByStepCell {
                 text: cell.stepDescription
             }
         }
+        KTStepTimerOffer {
+            id: timerOffer
+            cell: cell
+        }
+        KTActionButton {
+            objectName: "stepTimerButton"
+            z: 2
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.margins: KTTheme.gap
+            kind: KTActionButton.Primary
+            visible: timerOffer.available
+            text: timerOffer.buttonText
+            Accessible.name: timerOffer.accessibleName
+            onClicked: timerOffer.start()
+        }
         KTActionButton {
             objectName: "replayButton"
             z: 2

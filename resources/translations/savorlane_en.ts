@@ -36,6 +36,10 @@
         <translation>Cancel the timer of %1</translation>
     </message>
     <message>
+        <source>STEP_TIMER_SPOKEN</source>
+        <translation>%1, %2 left</translation>
+    </message>
+    <message>
         <source>STEP_TIMERS_TITLE</source>
         <translation>Running timers</translation>
     </message>

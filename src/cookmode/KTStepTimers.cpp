@@ -62,7 +62,7 @@ int KTStepTimers::start(const QString &recipeName, int stepNumber, std::chrono::
     timer.recipeName = recipeName;
     timer.stepNumber = stepNumber;
     timer.duration = duration;
-    timer.label = KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "STEP_TIMER_LABEL")).arg(recipeName).arg(stepNumber);
+    timer.label = KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "STEP_TIMER_LABEL")).arg(recipeName, QString::number(stepNumber));
     const auto length = std::chrono::milliseconds(std::llround(double(duration.count()) * scale));
     timer.endsAt = std::chrono::steady_clock::now() + length;
     timer.realLength = length;
