@@ -75,9 +75,11 @@ KTStepByStepCell {
         KTActionButton {
             objectName: "stepTimerButton"
             z: 2
+            // Beside the replay button, clear of the running timers over the pages' top left.
             anchors.top: parent.top
-            anchors.left: parent.left
-            anchors.margins: KTTheme.gap
+            anchors.right: parent.right
+            anchors.topMargin: KTTheme.gap
+            anchors.rightMargin: KTTheme.touchSize + 2 * KTTheme.gap
             kind: KTActionButton.Primary
             visible: timerOffer.available
             text: timerOffer.buttonText

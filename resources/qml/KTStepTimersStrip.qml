@@ -53,20 +53,23 @@ Item {
                 height: parent.height
                 spacing: KTTheme.gap
 
+                // The time left comes first and stays whole; the label gives way in a narrow place.
                 KTText {
-                    objectName: "stepTimerLabel"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, KTTheme.tablet ? 260 : 150)
-                    wrapMode: Text.NoWrap
-                    elide: Text.ElideRight
-                    text: chip.modelData.label
-                }
-                KTText {
+                    id: remaining
                     objectName: "stepTimerRemaining"
                     anchors.verticalCenter: parent.verticalCenter
                     textStyle: KTText.Section
                     wrapMode: Text.NoWrap
                     text: chip.modelData.remaining
+                }
+                KTText {
+                    objectName: "stepTimerLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, Math.min(implicitWidth, KTTheme.tablet ? 260 : 150,
+                                                strip.width - 6 * KTTheme.gap - remaining.implicitWidth - KTTheme.touchSize))
+                    wrapMode: Text.NoWrap
+                    elide: Text.ElideRight
+                    text: chip.modelData.label
                 }
                 KTActionButton {
                     objectName: "stepTimerCancel"
