@@ -288,6 +288,18 @@ KTMainViewController {
         view: recipesGrid
     }
 
+    // The running step timers along the foot, loaded only once a timer runs.
+    Loader {
+        id: stepTimers
+        objectName: "stepTimersPlace"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: KTTheme.gap
+        active: root.stepTimersRunning
+        source: "KTStepTimersStrip.qml"
+    }
+
     // The detail screen's place (its embed "SegueToDetails"), in front of the lists while a
     // recipe is open.
     KTContainerView {

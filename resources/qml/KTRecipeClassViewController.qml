@@ -55,6 +55,15 @@ KTRecipeClassViewController {
             Accessible.name: qsTr("CLASS_BACK")
             onClicked: root.closeView()
         }
+        // The running step timers, over the top left of the pages beside the back button; the
+        // step's own buttons keep the top right.
+        Loader {
+            objectName: "stepTimersPlace"
+            x: backButton.x + backButton.width + KTTheme.gap
+            y: KTTheme.gap
+            width: parent.width / 2 - x
+            source: "KTStepTimersStrip.qml"
+        }
         KTContainerView {
             id: ingredientsContainer
             objectName: "ingredientsMenuView"

@@ -68,6 +68,24 @@ KTStepByStepCell {
                 text: cell.stepDescription
             }
         }
+        KTStepTimerOffer {
+            id: timerOffer
+            cell: cell
+        }
+        KTActionButton {
+            objectName: "stepTimerButton"
+            z: 2
+            // Beside the replay button, clear of the running timers over the pages' top left.
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.topMargin: KTTheme.gap
+            anchors.rightMargin: KTTheme.touchSize + 2 * KTTheme.gap
+            kind: KTActionButton.Primary
+            visible: timerOffer.available
+            text: timerOffer.buttonText
+            Accessible.name: timerOffer.accessibleName
+            onClicked: timerOffer.start()
+        }
         KTActionButton {
             objectName: "replayButton"
             z: 2

@@ -16,6 +16,34 @@
         <translation>OK</translation>
     </message>
     <message>
+        <source>STEP_TIMER_LABEL</source>
+        <translation>%1, step %2</translation>
+    </message>
+    <message>
+        <source>STEP_TIMER_DONE</source>
+        <translation>Time is up: %1</translation>
+    </message>
+    <message>
+        <source>STEP_TIMER_BUTTON</source>
+        <translation>Timer %1</translation>
+    </message>
+    <message>
+        <source>STEP_TIMER_BUTTON_ACCESSIBLE</source>
+        <translation>Start a timer of %1</translation>
+    </message>
+    <message>
+        <source>STEP_TIMER_CANCEL</source>
+        <translation>Cancel the timer of %1</translation>
+    </message>
+    <message>
+        <source>STEP_TIMER_SPOKEN</source>
+        <translation>%1, %2 left</translation>
+    </message>
+    <message>
+        <source>STEP_TIMERS_TITLE</source>
+        <translation>Running timers</translation>
+    </message>
+    <message>
         <source>CHECKOUT_SUCCESS_TITLE</source>
         <translation>Order placed</translation>
     </message>

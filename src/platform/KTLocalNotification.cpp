@@ -12,7 +12,9 @@
 namespace {
 std::atomic<bool> inBackground{false};
 
-bool notifyDesktop(const QString &alertBody)
+const QString kMessageSound = QStringLiteral("message-new-instant");
+
+bool notifyDesktop(const QString &alertBody, const QString &soundName)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -20,19 +22,21 @@ bool notifyDesktop(const QString &alertBody)
     QDBusMessage notify = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    const QVariantMap hints{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}};
+    const QVariantMap hints{{QStringLiteral("sound-name"), soundName}};
     notify << QStringLiteral("Savorlane") << 0u << QString() << QStringLiteral("Savorlane") << alertBody << QStringList()
            << hints << -1;
     return bus.send(notify);
 }
 }
 
-void KTLocalNotification::present(const QString &alertBody)
+void KTLocalNotification::present(const QString &alertBody, const QString &soundName)
 {
     qCInfo(lcApp).noquote() << QStringLiteral("local notification: ") + alertBody;
-    if (notifyDesktop(alertBody))
+    const QString sound = soundName.isEmpty() ? kMessageSound : soundName;
+    if (notifyDesktop(alertBody, sound))
         return;
-    KTNotificationCenter::defaultCenter().post(QStringLiteral("KTInAppBanner"), nullptr, {{QStringLiteral("text"), alertBody}});
+    KTNotificationCenter::defaultCenter().post(QStringLiteral("KTInAppBanner"), nullptr,
+                                               {{QStringLiteral("text"), alertBody}, {QStringLiteral("sound"), sound}});
 }
 
 void KTLocalNotification::setApplicationInBackground(bool value)

@@ -55,6 +55,7 @@ KTMainViewController::KTMainViewController(QQuickItem *parent)
         syncStateChanged();
     });
     syncObserver->observe(nullptr);
+    watchStepTimers();
     // Read after observing, so a sync that ends meanwhile is still heard of.
     if (catalogue != Ready && KTDataManager::isSyncing())
         catalogue = Syncing;

@@ -60,6 +60,8 @@ class KTMainViewController : public KTBaseViewController,
     Q_PROPERTY(QString stateTitle READ stateTitle NOTIFY catalogueStateChanged)
     Q_PROPERTY(QString stateMessage READ stateMessage NOTIFY catalogueStateChanged)
     Q_PROPERTY(QString gridEmptyText READ gridEmptyText NOTIFY gridEmptyTextChanged)
+    // Whether step timers run: the scene then loads their strip.
+    Q_PROPERTY(bool stepTimersRunning READ stepTimersRunning NOTIFY stepTimersRunningChanged)
 
 public:
     enum Mode { Featured, Library, Downloads };
@@ -140,6 +142,7 @@ public:
     QString stateTitle() const;
     QString stateMessage() const;
     QString gridEmptyText() const;
+    bool stepTimersRunning() const { return timersRunning; }
     // The tour shows each state; the screen itself moves between them as syncs run.
     void setCatalogueState(CatalogueState state);
 
@@ -168,6 +171,7 @@ signals:
     void gridEmptyTextChanged();
     // The scene gives the search box the keyboard.
     void searchFocusRequested();
+    void stepTimersRunningChanged();
 
 private:
     void _setSelectedCell(KTFeaturedRecipeViewCell *cell, bool scroll);
@@ -246,4 +250,10 @@ private:
     KTNotificationObserver *queueObserver = nullptr;
     // Any sync, the launch's own included, shows its progress while there is no catalogue.
     KTNotificationObserver *syncObserver = nullptr;
+
+    // Step timers, heard of whichever screen is on top; the timers themselves are not touched
+    // until the player starts one.
+    void watchStepTimers();
+    KTNotificationObserver *stepTimersObserver = nullptr;
+    bool timersRunning = false;
 };

@@ -26,6 +26,7 @@ public:
 
     // Shows the step's number, text and still; its video waits until the cell is active.
     void setRecipeStep(std::shared_ptr<KTRecipeStep> recipeStep);
+    std::shared_ptr<KTRecipeStep> recipeStep() const { return step; }
 
     // "%d." with the step's index; the opening step (index 0) shows none.
     QString stepNumber() const { return numberText; }

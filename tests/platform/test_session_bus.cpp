@@ -107,6 +107,11 @@ TEST(DesktopNotification, GoesToTheNotificationServiceInsteadOfABanner)
     EXPECT_EQ(sent.hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
     EXPECT_EQ(sent.expireTimeout, -1) << "the server's default time-out";
     EXPECT_EQ(banners, 0) << "the desktop shows it, so no in-app banner as well";
+
+    // A sound of its own, as an ended timer's alarm, goes as the hint instead.
+    KTLocalNotification::present(text, QStringLiteral("alarm-clock-elapsed"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.received.size() == 2; }, 5000));
+    EXPECT_EQ(server.received.at(1).hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("alarm-clock-elapsed"));
 }
 
 // ---- The session identifier through the Secret Service, across two launches ----
