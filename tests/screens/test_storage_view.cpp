@@ -97,6 +97,7 @@ TEST_F(StorageScreen, RowsAndTotalsAtBothSizes)
         const QImage shot = window.saveShot(QStringLiteral("KTStorageViewController-%1").arg(QLatin1String(size.name)));
         EXPECT_EQ(shot.size(), size.size);
     }
+    KTDeviceIdiom::set(KTIdiom::Phone);
 }
 
 TEST_F(StorageScreen, RemovalsWaitForTheirConfirmation)
