@@ -578,6 +578,50 @@
         <source>My Bad</source>
         <translation>My Bad</translation>
     </message>
+    <message>
+        <source>MAIN_MENU_STORAGE</source>
+        <translation>Storage</translation>
+    </message>
+    <message>
+        <source>STORAGE_TOTAL</source>
+        <translation>Downloaded classes: %1</translation>
+    </message>
+    <message>
+        <source>STORAGE_FREE</source>
+        <translation>Free space: %1</translation>
+    </message>
+    <message>
+        <source>STORAGE_FREE_UNKNOWN</source>
+        <translation>Free space: unknown</translation>
+    </message>
+    <message>
+        <source>STORAGE_PARTIAL</source>
+        <translation>Unfinished downloads: %1</translation>
+    </message>
+    <message>
+        <source>STORAGE_DELETE_TITLE</source>
+        <translation>Delete from this device?</translation>
+    </message>
+    <message>
+        <source>STORAGE_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>STORAGE_DELETE_ONE_MESSAGE</source>
+        <translation>%1 will be removed from this device. You can download it again.</translation>
+    </message>
+    <message>
+        <source>STORAGE_DELETE_ALL_MESSAGE</source>
+        <translation>All %1 downloaded classes will be removed from this device. You can download them again.</translation>
+    </message>
+    <message>
+        <source>DOWNLOAD_NO_SPACE_TITLE</source>
+        <translation>Not Enough Space</translation>
+    </message>
+    <message>
+        <source>DOWNLOAD_NO_SPACE_MESSAGE</source>
+        <translation>Not enough free space to download %1: needs %2, %3 available.</translation>
+    </message>
 </context>
 <context>
     <name>KTAppWindow</name>
@@ -965,6 +1009,41 @@
     <message>
         <source>INGREDIENTS_HANDLE</source>
         <translation>Ingredients</translation>
+    </message>
+</context>
+<context>
+    <name>KTStorageViewController</name>
+    <message>
+        <source>STORAGE_BACK</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>STORAGE_TITLE</source>
+        <translation>Storage</translation>
+    </message>
+    <message>
+        <source>STORAGE_MEASURING</source>
+        <translation>Measuring…</translation>
+    </message>
+    <message>
+        <source>STORAGE_REMOVE_PARTIAL</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>STORAGE_LIST</source>
+        <translation>Downloaded classes</translation>
+    </message>
+    <message>
+        <source>STORAGE_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>STORAGE_EMPTY</source>
+        <translation>No downloaded classes</translation>
+    </message>
+    <message>
+        <source>STORAGE_DELETE_ALL</source>
+        <translation>Delete All</translation>
     </message>
 </context>
 </TS>

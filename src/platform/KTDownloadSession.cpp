@@ -91,3 +91,21 @@ void KTDownloadSession::invalidateAndCancel()
     for (const auto &task : d->liveTasks())
         task->cancel();
 }
+
+QStringList KTDownloadSession::partialFilesInUse()
+{
+    QStringList paths;
+    QMetaObject::invokeMethod(d->context.get(), [this, &paths] {
+        for (const auto &task : d->liveTasks()) {
+            const std::lock_guard lock(task->d->mutex);
+            if (task->d->transfer && !task->d->completed)
+                paths.append(task->d->transfer->partialPath());
+        }
+    }, Qt::BlockingQueuedConnection);
+    return paths;
+}
+
+QString KTDownloadSession::partialFolder() const
+{
+    return d->partialFolder;
+}

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -21,13 +22,15 @@ struct KTDownloadResponse {
 
 // A failed transfer. The codes follow the URL loading system's: -999 a cancel (also a pause),
 // -1011 an HTTP status outside 200-299, -1005 a dropped connection or short body, -1001 a
-// timeout, -3000 the file could not be written, -1 anything else.
+// timeout, -3000 the file could not be written, 640 the file would not fit on the disk (refused
+// before its first byte is written), -1 anything else.
 struct KTDownloadError {
     static constexpr int Cancelled = -999;
     static constexpr int BadServerResponse = -1011;
     static constexpr int NetworkConnectionLost = -1005;
     static constexpr int TimedOut = -1001;
     static constexpr int CannotWriteFile = -3000;
+    static constexpr int NotEnoughSpace = 640;
     static constexpr int Unknown = -1;
 
     int code = 0;
@@ -36,6 +39,9 @@ struct KTDownloadError {
     // Last-Modified) keeps its partial file and carries resume data to continue it, as a pause
     // does; empty otherwise.
     QByteArray resumeData;
+    // For NotEnoughSpace: the room the transfer asked for and the room there was.
+    qint64 bytesNeeded = 0;
+    qint64 bytesAvailable = 0;
     bool isError() const { return code != 0; }
 };
 
@@ -104,6 +110,11 @@ private:
 // data moves to (replacing any file there); then `completion` runs on the main thread with that
 // file, and the caller deletes it when done. On failure `completion` gets the error and an empty
 // path; no file is left behind unless the error carries resume data for it.
+//
+// Once the answer says how long the file is, the transfer goes on only when the partial folder's
+// file system has room for the rest of it plus the whole file again: a finished file is copied
+// or unpacked beside itself before it is deleted. Otherwise it fails with NotEnoughSpace before
+// writing a byte (KTFreeSpace, which a test can limit).
 class KTDownloadSession
 {
 public:
@@ -124,6 +135,10 @@ public:
 
     // Stops every transfer; their completions report -999 and their partial files are deleted.
     void invalidateAndCancel();
+    // The partial files the running transfers write to now; asked of the delegate thread, so
+    // never call it from there.
+    QStringList partialFilesInUse();
+    QString partialFolder() const;
 
 private:
     std::unique_ptr<KTDownloadSessionPrivate> d;

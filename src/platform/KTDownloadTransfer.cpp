@@ -1,5 +1,6 @@
 #include "KTDownloadTransfer.h"
 
+#include "KTFreeSpace.h"
 #include "KTLogging.h"
 
 #include <QDir>
@@ -219,7 +220,34 @@ bool KTDownloadTransfer::accept()
     response.statusCode = status;
     response.mimeType = mimeTypeOf(*reply);
     response.expectedLength = partial.expectedTotal;
-    return true;
+    return hasRoom();
+}
+
+// The rest of the file and the whole file again (its copy or unpacked contents) must fit.
+bool KTDownloadTransfer::hasRoom()
+{
+    if (partial.expectedTotal < 0)
+        return true;
+    const qint64 needed = partial.expectedTotal - partial.bytesOnDisk + partial.expectedTotal;
+    const qint64 available = KTFreeSpace::bytesAvailable(folder);
+    if (available < 0 || needed <= available)
+        return true;
+    stopReply();
+    file.close();
+    // A continuation keeps what arrived before; a fresh file is empty and goes.
+    QByteArray resumeData;
+    if (partial.canContinue())
+        resumeData = partial.encoded();
+    else
+        QFile::remove(partial.partialPath);
+    const QString message = QStringLiteral("Not enough free space: needs %1, %2 available")
+                                .arg(KTFreeSpace::text(needed), KTFreeSpace::text(available));
+    qCInfo(lcPlatform) << "download refused:" << message << partial.url;
+    KTDownloadError error{KTDownloadError::NotEnoughSpace, message, resumeData};
+    error.bytesNeeded = needed;
+    error.bytesAvailable = available;
+    callbacks.finished(response, error);
+    return false;
 }
 
 // A 206 continues the partial file when it starts where the file ends and comes from the

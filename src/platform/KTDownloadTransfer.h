@@ -50,6 +50,7 @@ private:
     void onReadyRead();
     void onFinished();
     bool accept();
+    bool hasRoom();
     bool continuesPartial() const;
     void followRedirect();
     void startOver();

@@ -3,6 +3,7 @@
 #include "KTAlertView.h"
 #include "KTInstanceChannel.h"
 #include "KTMainNavController.h"
+#include "KTNotificationObserver.h"
 #include "KTStoryboard.h"
 #include "KTTourLauncher.h"
 #include "app/KTAppDelegate.h"
@@ -11,6 +12,7 @@
 #include "platform/KTKeyboard.h"
 #include "platform/KTLocalized.h"
 #include "platform/KTLogging.h"
+#include "server/KTQueueObject.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -81,6 +83,7 @@ bool KTApplicationShell::launch(KTIdiom idiom)
         if (navigation)
             KTAlertView::show(navigation, title, message, button);
     });
+    tellOfRefusedDownloads();
     appDelegate = std::make_unique<KTAppDelegate>(*navigation);
     appDelegate->didFinishLaunching();
 
@@ -102,6 +105,20 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     connect(this, &KTApplicationShell::firstFrameSwapped, this,
             [this] { applicationStateChanged(Qt::ApplicationActive); }, Qt::QueuedConnection);
     return true;
+}
+
+// A download refused for want of room says so; while that alert is open, further refusals (the
+// next queued files meet the same full disk) add none.
+void KTApplicationShell::tellOfRefusedDownloads()
+{
+    auto *observer = new KTNotificationObserver(this, KTQueueObject::kRefusedNotification, [this](const KTNotification &notification) {
+        if (refusalAlert || !navigation)
+            return;
+        refusalAlert = KTAlertView::show(navigation, KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "DOWNLOAD_NO_SPACE_TITLE")),
+                                         notification.userInfo.value(QStringLiteral("message")).toString(),
+                                         KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "OK")));
+    });
+    observer->observe(nullptr);
 }
 
 void KTApplicationShell::openURL(const QUrl &url)

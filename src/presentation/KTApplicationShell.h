@@ -4,12 +4,14 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QUrl>
 
 #include <memory>
 
 class QQuickWindow;
+class KTAlertView;
 class KTAppDelegate;
 class KTMainNavController;
 
@@ -42,6 +44,7 @@ signals:
 
 private:
     void applicationStateChanged(Qt::ApplicationState state);
+    void tellOfRefusedDownloads();
 
     QQmlApplicationEngine engine;
     QQuickWindow *mainWindow = nullptr;
@@ -49,4 +52,5 @@ private:
     std::unique_ptr<KTAppDelegate> appDelegate;
     Qt::ApplicationState lastState = Qt::ApplicationInactive;
     bool becameActiveOnce = false;
+    QPointer<KTAlertView> refusalAlert;
 };

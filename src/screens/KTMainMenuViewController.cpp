@@ -13,7 +13,8 @@ KTMainMenuViewController::KTMainMenuViewController(QQuickItem *parent)
     , items{KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "MAIN_MENU_CURRENT")),
             KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "MAIN_MENU_PREVIOUS")),
             KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "MAIN_MENU_LIBRARY")),
-            KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "MAIN_MENU_DOWNLOADS"))}
+            KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "MAIN_MENU_DOWNLOADS")),
+            KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "MAIN_MENU_STORAGE"))}
 {
     setDirection(LeftEdge);
 }
@@ -147,6 +148,12 @@ qreal KTMainMenuViewController::heightForFooterInSection(KTTableView *, int)
 
 void KTMainMenuViewController::didSelectRowAtIndexPath(KTTableView *, const KTIndexPath &indexPath)
 {
-    setSelectedIndexPath(indexPath);
+    // Storage is a screen of its own: the list the host shows and its highlighted entry stay.
+    if (indexPath == KTIndexPath{0, Storage}) {
+        if (auto *navigation = navigationController())
+            navigation->pushScreen(QStringLiteral("KTStorageViewController"), true);
+    } else {
+        setSelectedIndexPath(indexPath);
+    }
     showMenu(false);
 }

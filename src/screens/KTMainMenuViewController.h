@@ -13,7 +13,8 @@ class KTMainMenuViewCell;
 
 // The main menu, a panel at the left edge of the main screen: four entries, each a list of
 // recipes it hands to its host (the KTMainMenuDelegate that is its container, or else the screen
-// embedding it). The chosen entry is highlighted; choosing it again loads nothing, `reload` does.
+// embedding it), and Storage, which opens the storage screen over it. The chosen list entry is
+// highlighted; choosing it again loads nothing, `reload` does.
 class KTMainMenuViewController : public KTMenuViewController, public KTTableViewDataSource, public KTTableViewDelegate
 {
     Q_OBJECT
@@ -22,7 +23,7 @@ class KTMainMenuViewController : public KTMenuViewController, public KTTableView
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
 
 public:
-    enum Entry { CurrentMenu = 0, PreviousMenu = 1, ClassLibrary = 2, MyDownloads = 3 };
+    enum Entry { CurrentMenu = 0, PreviousMenu = 1, ClassLibrary = 2, MyDownloads = 3, Storage = 4 };
     static constexpr qreal kFooterHeight = 0.1;
     static constexpr double kSettingsWidth = 300;
     static constexpr double kSettingsHeight = 252;

@@ -6,6 +6,7 @@
 #include "presentation/KTTextField.h"
 #include "core/KTDataManager.h"
 #include "server/KTServerDataManager.h"
+#include "server/KTStorageUsage.h"
 #include "model/KTRecipe.h"
 #include "platform/KTIdiom.h"
 #include "platform/KTLocalized.h"
@@ -56,6 +57,11 @@ KTMainViewController::KTMainViewController(QQuickItem *parent)
     });
     syncObserver->observe(nullptr);
     watchStepTimers();
+    // Classes removed on the storage screen leave My Downloads when it is the list shown.
+    (new KTNotificationObserver(this, KTStorageUsage::kChangedNotification, [this](const KTNotification &) {
+        if (displayMode == Downloads)
+            reloadLists();
+    }))->observe(nullptr);
     // Read after observing, so a sync that ends meanwhile is still heard of.
     if (catalogue != Ready && KTDataManager::isSyncing())
         catalogue = Syncing;

@@ -8,6 +8,7 @@
 #include "KTRecipeDetailViewController.h"
 #include "KTRegistrationViewController.h"
 #include "KTStepByStepCell.h"
+#include "KTStorageViewController.h"
 #include "KTWebViewController.h"
 #include "presentation/KTMainNavController.h"
 #include "presentation/KTPopoverController.h"
@@ -269,6 +270,19 @@ KTTour::Stop classPlayer(const QString &suffix, int step)
             }};
 }
 
+// The storage screen with the tour's downloaded class, once it has been measured.
+KTTour::Stop storageScreen()
+{
+    return {QStringLiteral("KTStorageViewController"),
+            [](KTMainNavController &navigation) {
+                return tourClass() && navigation.pushScreen(QStringLiteral("KTStorageViewController"), false);
+            },
+            [](KTMainNavController &navigation) {
+                auto *screen = qobject_cast<KTStorageViewController *>(navigation.topViewController());
+                return screen && !screen->isMeasuring() && !screen->isEmpty();
+            }};
+}
+
 // The detail of this week's first class, opened as a link opens it, once its hype plays. The
 // main screen embeds its detail after its first frame, so the detail opens once it is there.
 KTTour::Stop recipeDetail()
@@ -333,6 +347,7 @@ void KTTourStops::install()
     KTTour::addStop(mainInState(QStringLiteral("unreachable"), KTMainViewController::Unreachable));
     KTTour::addStop(classPlayer(QString(), 0));
     KTTour::addStop(classPlayer(QStringLiteral("-step3"), 3));
+    KTTour::addStop(storageScreen());
     KTTour::addStop(settingsPopover());
     KTTour::addStop(registrationPanel(QString(), [](KTRegistrationViewController &) {}));
     KTTour::addStop(registrationPanel(QStringLiteral("-login"), [](KTRegistrationViewController &panel) { panel._onAlreadyMember(); }));

@@ -5,13 +5,17 @@
 #include "model/KTRecipe.h"
 #include "platform/KTConfig.h"
 #include "platform/KTDispatch.h"
+#include "platform/KTFreeSpace.h"
 #include "platform/KTKeyedArchive.h"
+#include "platform/KTLocalized.h"
 #include "platform/KTNotificationCenter.h"
 
 #include <QCborArray>
 #include <QCborMap>
 
 #include <chrono>
+
+const QString KTQueueObject::kRefusedNotification = QStringLiteral("onQueueObjectRefused");
 
 namespace {
 const QString kClassName = QStringLiteral("KTQueueObject");
@@ -296,6 +300,8 @@ void KTQueueObject::transferFinished(const KTDownloadResponse &response, const Q
 // the retry continues from what arrived when the server allows it.
 void KTQueueObject::transferFailed(const KTDownloadError &error)
 {
+    if (error.code == KTDownloadError::NotEnoughSpace)
+        return refused(error);
     data = error.resumeData;
     status_ = Queued;
     if (++attempts_ > maxRetries) {
@@ -308,6 +314,19 @@ void KTQueueObject::transferFailed(const KTDownloadError &error)
         if (self && self->generation == failed && self->status_ == Queued)
             self->resume();
     });
+}
+
+// Trying again would only be refused again: the item leaves the queue (with any partial file),
+// its recipe can ask again, and the user is told why.
+void KTQueueObject::refused(const KTDownloadError &error)
+{
+    const auto self = shared_from_this();
+    data = error.resumeData;
+    const QString name = recipe_ ? recipe_->name().value_or(QString()) : QString();
+    const QString message = KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "DOWNLOAD_NO_SPACE_MESSAGE"))
+                                .arg(name, KTFreeSpace::text(error.bytesNeeded), KTFreeSpace::text(error.bytesAvailable));
+    cancel();
+    KTNotificationCenter::defaultCenter().post(kRefusedNotification, this, {{QStringLiteral("message"), message}});
 }
 
 void KTQueueObject::resetAfterRestore()

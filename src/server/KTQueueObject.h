@@ -36,6 +36,9 @@ public:
     static constexpr Asset ClassPackage = KTAssetKind::ClassPackage;
     enum Status { Cancelled = 0, Queued = 1, Paused = 2, Downloading = 3, Complete = 4 };
     static constexpr int maxRetries = 4;
+    // Posted by an item whose file would not fit on the disk, after it left the queue; the user
+    // info's "message" says which class, how much room it needs and how much there is.
+    static const QString kRefusedNotification;
 
     static std::shared_ptr<KTQueueObject> create();
     static std::shared_ptr<KTQueueObject> initWithRecipe(const std::shared_ptr<KTRecipe> &recipe, Asset asset);
@@ -80,6 +83,7 @@ private:
     bool startTask();
     void transferFinished(const KTDownloadResponse &response, const QString &filePath, const KTDownloadError &error);
     void transferFailed(const KTDownloadError &error);
+    void refused(const KTDownloadError &error);
     void observe(const std::shared_ptr<KTProgress> &progress);
 
     std::shared_ptr<KTRecipe> recipe_;

@@ -25,6 +25,7 @@ const QStringList screens{QStringLiteral("KTOnboardingViewController"), QStringL
                           QStringLiteral("KTRecipeClassViewController"), QStringLiteral("KTRecipeClassViewController-step3"),
                           QStringLiteral("KTRecipeDetailViewController"), QStringLiteral("KTRecipeOrderViewController"),
                           QStringLiteral("KTSettingsViewController-signedin"),
+                          QStringLiteral("KTStorageViewController"),
                           QStringLiteral("KTRegistrationViewController"), QStringLiteral("KTRegistrationViewController-login"),
                           QStringLiteral("KTRegistrationViewController-alert"), QStringLiteral("KTCheckoutViewController"),
                           QStringLiteral("KTCheckoutViewController-billing"), QStringLiteral("KTCheckoutViewController-delivery"),

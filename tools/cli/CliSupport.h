@@ -45,4 +45,5 @@ int discount(const QStringList &arguments);
 int order(const QStringList &arguments);
 int download(const QStringList &arguments);
 int queue(const QStringList &arguments);
+int remove(const QStringList &arguments);
 }

@@ -74,6 +74,20 @@ int Cli::download(const QStringList &arguments)
                                  {QStringLiteral("path"), recipe->filesPath().value_or(QString())}});
 }
 
+int Cli::remove(const QStringList &arguments)
+{
+    if (arguments.size() != 1)
+        return fail(QStringLiteral("usage: savorlane-cli remove HRID"));
+    const QString hrid = arguments.first();
+    const auto recipe = KTRecipe::byId(hrid);
+    if (!recipe)
+        return fail(QStringLiteral("no recipe \"%1\" in the catalogue (run sync first)").arg(hrid));
+    recipe->removeFiles();
+    if (recipe->isDownloaded())
+        return fail(QStringLiteral("the files of %1 could not be removed").arg(hrid));
+    return printJson(QJsonObject{{QStringLiteral("id"), hrid}, {QStringLiteral("downloaded"), false}});
+}
+
 int Cli::queue(const QStringList &arguments)
 {
     if (!arguments.isEmpty())

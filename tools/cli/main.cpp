@@ -26,6 +26,7 @@ const std::map<QString, std::function<int(const QStringList &)>> &commands()
         {QStringLiteral("windows"), Cli::windows},   {QStringLiteral("discount"), Cli::discount},
         {QStringLiteral("order"), Cli::order},       {QStringLiteral("download"), Cli::download},
         {QStringLiteral("queue"), Cli::queue},       {QStringLiteral("search"), Cli::search},
+        {QStringLiteral("remove"), Cli::remove},
     };
     return table;
 }
@@ -37,6 +38,7 @@ int help()
                "                                          weekly stills and previews are queued, and\n"
                "                                          downloaded before it returns with --wait-assets\n"
                "  download HRID                           download a class and unpack it (progress on a terminal)\n"
+               "  remove HRID                             remove a downloaded class from this device\n"
                "  queue                                   the download queue, as JSON\n"
                "  list current|previous|library|downloads recipes of a list, as JSON\n"
                "  search WORDS...                         recipes matching every word, oldest change first, as JSON\n"
