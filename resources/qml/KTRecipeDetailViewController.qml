@@ -54,8 +54,10 @@ KTRecipeDetailViewController {
             objectName: "picture"
             clip: true
             cropToFill: true
-            Accessible.role: Accessible.Graphic
+            Accessible.role: Accessible.Button
             Accessible.name: root.recipeTitle
+            Accessible.description: qsTr("DETAIL_MOVIE")
+            Accessible.onPressAction: root._onMoviePress()
 
             TapHandler {
                 onTapped: root._onMoviePress()

@@ -550,6 +550,10 @@
         <source>My Bad</source>
         <translation>My Bad</translation>
     </message>
+    <message>
+        <source>CLASS_STEP_SPOKEN</source>
+        <translation>Step %1 of %2. %3</translation>
+    </message>
 </context>
 <context>
     <name>KTAppWindow</name>
@@ -616,6 +620,10 @@
     <message>
         <source>DETAIL_SHARE</source>
         <translation>Share</translation>
+    </message>
+    <message>
+        <source>DETAIL_MOVIE</source>
+        <translation>Plays the class's film</translation>
     </message>
     <message>
         <source>DETAIL_DOWNLOAD</source>
@@ -863,6 +871,10 @@
     <message>
         <source>CLASS_BACK</source>
         <translation>Back</translation>
+    </message>
+    <message>
+        <source>CLASS_CURRENT_STEP</source>
+        <translation>The step on screen</translation>
     </message>
 </context>
 <context>
