@@ -65,6 +65,7 @@ KTRecipeClassViewController {
             kind: KTActionButton.Secondary
             imageName: "chevron_left"
             Accessible.name: qsTr("CLASS_BACK")
+            Accessible.description: qsTr("CLASS_BACK_HINT")
             onClicked: root.closeView()
         }
         KTContainerView {

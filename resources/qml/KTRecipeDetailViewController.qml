@@ -119,6 +119,7 @@ KTRecipeDetailViewController {
                 }
                 KTActionButton {
                     objectName: "downloadClassButton"
+                    width: Math.min(implicitWidth, parent.width)
                     visible: !root.classAvailable
                     imageName: "download"
                     text: qsTr("DETAIL_DOWNLOAD")
@@ -126,6 +127,7 @@ KTRecipeDetailViewController {
                 }
                 KTActionButton {
                     objectName: "playClassButton"
+                    width: Math.min(implicitWidth, parent.width)
                     visible: root.classAvailable
                     imageName: "play"
                     text: qsTr("DETAIL_PLAY")
@@ -133,6 +135,7 @@ KTRecipeDetailViewController {
                 }
                 KTActionButton {
                     objectName: "orderButton"
+                    width: Math.min(implicitWidth, parent.width)
                     visible: root.purchasable
                     kind: KTActionButton.Secondary
                     text: qsTr("DETAIL_ORDER")

@@ -623,7 +623,7 @@
     </message>
     <message>
         <source>DETAIL_MOVIE</source>
-        <translation>Plays the class's film</translation>
+        <translation>Plays or pauses the film</translation>
     </message>
     <message>
         <source>DETAIL_DOWNLOAD</source>
@@ -871,6 +871,10 @@
     <message>
         <source>CLASS_BACK</source>
         <translation>Back</translation>
+    </message>
+    <message>
+        <source>CLASS_BACK_HINT</source>
+        <translation>Leaves the class</translation>
     </message>
     <message>
         <source>CLASS_CURRENT_STEP</source>

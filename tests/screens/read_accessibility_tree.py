@@ -23,7 +23,6 @@ except ImportError:
     print("python3-pyatspi is missing (scripts/setup installs it)", file=sys.stderr)
     sys.exit(1 if os.environ.get("SAVORLANE_REQUIRE_ALL") == "1" else int(os.environ.get("SAVORLANE_SKIP_EXIT_CODE", "77")))
 
-RECIPE = "Lemon Thyme Roast Chicken"
 TIMEOUT = 60
 
 
@@ -87,13 +86,15 @@ def wait_for(describe, probe, timeout=TIMEOUT):
     raise Failure("not found within %d s: %s" % (timeout, describe))
 
 
-def find(app, roles, name, need_showing=True, timeout=TIMEOUT):
-    """The node of one of `roles` named `name` (or whose name passes `name` when callable)."""
+def find(app, roles, name, need_showing=True, timeout=TIMEOUT, description=None):
+    """The node of one of `roles` named `name` (or whose name passes `name` when callable),
+    with `description` when one is given."""
     matches = name if callable(name) else (lambda text: text == name)
 
     def probe():
         for node in all_nodes(app):
-            if role_of(node) in roles and matches(node.name or "") and (not need_showing or showing(node)):
+            if role_of(node) in roles and matches(node.name or "") and (not need_showing or showing(node)) \
+                    and (description is None or node.description == description):
                 return node
         return None
 
@@ -127,6 +128,25 @@ def start_service(devserver, catalogue, scratch):
     return service, bases
 
 
+def play_once_downloaded(app, texts):
+    """Presses play until the player opens: while the class downloads, play answers with an
+    alert, which is put away. The player's back button."""
+    play = find(app, BUTTON, texts["DETAIL_PLAY"])
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        press(play)
+        try:
+            return find(app, BUTTON, texts["CLASS_BACK"], need_showing=False, timeout=3,
+                        description=texts["CLASS_BACK_HINT"])
+        except Failure:
+            pass
+        for node in all_nodes(app):
+            if role_of(node) in BUTTON and node.name == "OK" and showing(node):
+                press(node)
+        pump(1)
+    raise Failure("the player did not open from the play button")
+
+
 def read_the_app(app, texts):
     # First launch: the welcome screen's one button.
     press(find(app, BUTTON, texts["ONBOARDING_GET_STARTED"]))
@@ -134,28 +154,36 @@ def read_the_app(app, texts):
     # The main screen, once the catalogue is synced: its bar and the weekly menu's cards.
     find(app, BUTTON, texts["MAIN_MENU"])
     find(app, BUTTON, texts["MAIN_SEARCH"])
-    card = find(app, ITEM, RECIPE)
-    print("main screen: menu, search and the card of %r" % RECIPE)
+    # The selected card of the weekly menu: every class of the sample menu has steps.
+    card = find(app, ITEM, lambda text: bool(text))
+    recipe = card.name
+    print("main screen: menu, search and the card of %r" % recipe)
 
-    # The detail, opened from the card as a tap opens it, with its class control.
-    press(card)
+    # The detail, opened from the card as taps open it: the first brings a card that is not the
+    # selected one to the middle, the next opens it.
+    for _ in range(3):
+        press(card)
+        try:
+            find(app, BUTTON, texts["DETAIL_SHARE"], timeout=5)
+            break
+        except Failure:
+            continue
     find(app, BUTTON, texts["DETAIL_SHARE"])
     find(app, BUTTON, texts["DETAIL_ORDER"])
-    find(app, BUTTON, RECIPE)  # the picture, which plays the hype movie
+    find(app, BUTTON, recipe)  # the picture, which plays the hype movie
     press(find(app, BUTTON, texts["DETAIL_DOWNLOAD"]))
-    press(find(app, BUTTON, texts["DETAIL_PLAY"]))
+    back = play_once_downloaded(app, texts)
     print("detail: share, order, movie, download, play")
 
     # The player: its buttons, the panels' handles and rows, and the spoken step.
-    back = find(app, BUTTON, texts["CLASS_BACK"], need_showing=False)
     find(app, BUTTON, texts["CLASS_REPLAY"], need_showing=False)
     find(app, BUTTON, texts["STEPS_HANDLE"], need_showing=False)
     find(app, BUTTON, texts["INGREDIENTS_HANDLE"], need_showing=False)
     find(app, BUTTON, texts["INGREDIENTS_EMAIL"], need_showing=False)
-    find(app, ("list",), RECIPE, need_showing=False)
+    find(app, ("list",), recipe, need_showing=False)
     spoken = wait_for("the spoken step, naming the title page", lambda: next(
         (node for node in all_nodes(app) if role_of(node) in TEXT and node.description == texts["CLASS_CURRENT_STEP"]
-         and node.name == RECIPE), None))
+         and node.name == recipe), None))
     row = find(app, ITEM, lambda text: text.startswith("2. "), need_showing=False)
     print("player: back, replay, both handles, e-mail, pages, step rows")
 
@@ -176,6 +204,8 @@ def read_the_app(app, texts):
     print("player: a reader hears %r" % next(name for role, name in heard if name.startswith(step_two)))
 
     press(back)
+    wait_for("the player to close", lambda: not any(
+        role_of(node) in BUTTON and node.description == texts["CLASS_BACK_HINT"] for node in all_nodes(app)))
     find(app, BUTTON, texts["DETAIL_PLAY"])
     print("player closed from its back button")
 

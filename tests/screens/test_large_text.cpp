@@ -3,7 +3,6 @@
 // the test output folder, with no text drawn past its own box, and the factor's parsing.
 #include "MainScreenFixture.h"
 #include "SceneWindow.h"
-#include "StepsMenuHost.h"
 
 #include "presentation/KTStoryboard.h"
 #include "presentation/KTTheme.h"
@@ -21,6 +20,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
+#include <QUuid>
 
 #include <cmath>
 
@@ -35,6 +35,26 @@ struct Idiom {
     QSize size;
 };
 const Idiom kIdioms[] = {{"phone", KTIdiom::Phone, SceneWindow::kPhone}, {"tablet", KTIdiom::Tablet, SceneWindow::kTablet}};
+
+// A stored class of `stepCount` pages with long step texts, named kLongName.
+std::shared_ptr<KTRecipe> savedLongClass(int stepCount)
+{
+    QVariantList steps;
+    for (int index = 0; index < stepCount; ++index) {
+        steps.append(QVariantMap{{QStringLiteral("index"), index},
+                                 {QStringLiteral("description"),
+                                  index == 0 ? kLongName
+                                             : QStringLiteral("Sear the ribs on every side in a heavy pot, then braise them "
+                                                              "covered in the oven until the meat falls from the bone")}});
+    }
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto recipe = KTRecipe::importFromDictionary(QVariantMap{{QStringLiteral("uuid"), uuid},
+                                                             {QStringLiteral("id"), QString(QStringLiteral("large-") + uuid)},
+                                                             {QStringLiteral("name"), kLongName},
+                                                             {QStringLiteral("steps"), steps}});
+    KTDataManager::save();
+    return recipe;
+}
 
 // Every shown text whose laid-out lines reach past its own box (neither wrapped nor elided to
 // fit), by its object name or its words.
@@ -97,10 +117,7 @@ TEST(TextScale, ComesFromANumberFromOneToTwo)
 
 TEST_F(LargeText, ThePlayerKeepsItsTextsInPlace)
 {
-    const auto recipe = savedClass(kLongName, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, [](int index) {
-        return QStringLiteral("Step %1: sear the ribs on every side in a heavy pot, then braise them covered "
-                              "in the oven until the meat is tender and falls from the bone").arg(index);
-    });
+    const auto recipe = savedLongClass(12);
     for (const Idiom &idiom : kIdioms) {
         SCOPED_TRACE(idiom.name);
         KTDeviceIdiom::set(idiom.kind);
