@@ -47,6 +47,8 @@ KTRecipeViewCell {
         anchors.topMargin: KTTheme.gap / 2
         x: picture.x
         width: picture.width
+        // The lines that fit the card: larger text elides sooner rather than run into the next.
+        height: card.height - y
         leftPadding: card.nameInsets
         rightPadding: card.nameInsets
         textFormat: Text.PlainText

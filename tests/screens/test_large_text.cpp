@@ -56,8 +56,24 @@ std::shared_ptr<KTRecipe> savedLongClass(int stepCount)
     return recipe;
 }
 
-// Every shown text whose laid-out lines reach past its own box (neither wrapped nor elided to
-// fit), by its object name or its words.
+// Where a text's laid-out lines are drawn, in its own coordinates.
+QRectF linesOf(const QQuickItem *text)
+{
+    const QSizeF lines(text->property("contentWidth").toReal(), text->property("contentHeight").toReal());
+    const int horizontal = text->property("effectiveHorizontalAlignment").toInt();
+    const int vertical = text->property("verticalAlignment").toInt();
+    const qreal left = text->property("leftPadding").toReal();
+    const qreal top = text->property("topPadding").toReal();
+    const qreal x = horizontal & Qt::AlignRight ? text->width() - lines.width()
+                  : horizontal & Qt::AlignHCenter ? (text->width() - lines.width()) / 2 : left;
+    const qreal y = vertical & Qt::AlignBottom ? text->height() - lines.height()
+                  : vertical & Qt::AlignVCenter ? (text->height() - lines.height()) / 2 : top;
+    return QRectF(QPointF(x, y), lines);
+}
+
+// Every shown text whose lines reach past its own box, or partly past the nearest clipping item
+// around it (lists scroll, so not theirs) or list cell it is in: cut off or drawn over its
+// neighbours.
 QStringList textsPastTheirBox(QQuickItem *item)
 {
     QStringList past;
@@ -65,13 +81,19 @@ QStringList textsPastTheirBox(QQuickItem *item)
         return past;
     const QString text = item->inherits("QQuickText") ? item->property("text").toString() : QString();
     if (!text.isEmpty()) {
-        const qreal contentWidth = item->property("contentWidth").toReal();
-        const qreal contentHeight = item->property("contentHeight").toReal();
-        if (contentWidth > item->width() + 1 || contentHeight > item->height() + 1) {
-            past.append(QStringLiteral("%1 (%2x%3 in %4x%5)")
-                            .arg(item->objectName().isEmpty() ? text.left(40) : item->objectName())
-                            .arg(std::ceil(contentWidth)).arg(std::ceil(contentHeight))
-                            .arg(item->width()).arg(item->height()));
+        const QRectF lines = linesOf(item).adjusted(1, 1, -1, -1);
+        const QString name = item->objectName().isEmpty() ? text.left(40) : item->objectName();
+        if (lines.width() > item->width() || lines.height() > item->height())
+            past.append(QStringLiteral("%1 is larger than its box").arg(name));
+        const QRectF drawn = item->mapRectToScene(lines);
+        for (QQuickItem *around = item->parentItem(); around; around = around->parentItem()) {
+            if (!(around->clip() && !around->inherits("QQuickFlickable")) && !around->inherits("KTTableViewCell"))
+                continue;
+            // Wholly outside is not drawn at all (a panel pushed away, a page scrolled off).
+            const QRectF bounds = around->mapRectToScene(around->boundingRect());
+            if (bounds.intersects(drawn) && !bounds.contains(drawn))
+                past.append(QStringLiteral("%1 reaches out of %2").arg(name, QString::fromLatin1(around->metaObject()->className())));
+            break;
         }
     }
     for (QQuickItem *child : item->childItems())
