@@ -209,6 +209,19 @@ def read_the_app(app, texts):
     find(app, BUTTON, texts["DETAIL_PLAY"])
     print("player closed from its back button")
 
+    # Back on the main screen: the side menu's rows, then the library's search field and cells.
+    press(find(app, BUTTON, texts["MAIN_BACK"]))
+    press(find(app, BUTTON, texts["MAIN_MENU"]))
+    wait_for("the main menu's rows", lambda: sum(
+        1 for node in all_nodes(app) if role_of(node) == "menu item" and node.name and showing(node)) >= 4)
+    find(app, BUTTON, texts["MAIN_MENU_SETTINGS"])
+    press(find(app, BUTTON, texts["MAIN_MENU"]))
+    press(find(app, BUTTON, texts["MAIN_SEARCH"]))
+    find(app, ("text", "entry"), texts["MAIN_SEARCH_PLACEHOLDER"])
+    # The weekly menu is hidden now: a shown card is the library's.
+    find(app, ITEM, lambda text: bool(text))
+    print("main screen: the menu's rows, the search field and the library's cells")
+
 
 def main():
     app_path, devserver, catalogue, translations = sys.argv[1:5]
@@ -222,8 +235,12 @@ def main():
         app_process = subprocess.Popen([app_path, "--idiom", "phone", "--text-scale", "1.5"], env=environment)
         try:
             desktop = pyatspi.Registry.getDesktop(0)
-            app = wait_for("savorlane on the accessibility bus",
-                           lambda: next((a for a in desktop if a is not None and (a.name or "").lower() == "savorlane"), None))
+            def joined():
+                if app_process.poll() is not None:
+                    raise Failure("savorlane ended with %d before it joined the accessibility bus" % app_process.returncode)
+                return next((a for a in desktop if a is not None and (a.name or "").lower() == "savorlane"), None)
+
+            app = wait_for("savorlane on the accessibility bus", joined)
             read_the_app(app, texts)
         except Failure as failure:
             print("FAILED: %s" % failure, file=sys.stderr)
