@@ -11,6 +11,13 @@ KTFeaturedRecipeViewCell {
     width: KTTheme.tablet ? 640 : 249
     height: ListView.view ? ListView.view.height : width * 9 / 16 + 2 * KTTheme.gap
     z: active ? 1 : 0
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: card.recipeName
+    Accessible.onPressAction: card.activate()
+    Keys.onReturnPressed: card.activate()
+    Keys.onEnterPressed: card.activate()
+    Keys.onSpacePressed: card.activate()
 
     ListView.onPooled: card.didEnterReusePool()
     ListView.onReused: card.didLeaveReusePool()
@@ -38,7 +45,7 @@ KTFeaturedRecipeViewCell {
         height: width * 9 / 16
         anchors.verticalCenter: parent.verticalCenter
         clip: true
-        Accessible.role: Accessible.Graphic
-        Accessible.name: card.recipeName
+        // The card itself carries the name.
+        Accessible.ignored: true
     }
 }

@@ -50,6 +50,7 @@ KTMainViewController {
             visible: !root.detailViewShowing
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("MAIN_MENU")
+            Accessible.onPressAction: menuHandle.activate()
             KTIcon {
                 anchors.centerIn: parent
                 name: "menu"
@@ -130,7 +131,10 @@ KTMainViewController {
             objectName: "recipesTitle"
             x: KTTheme.margin
             y: KTTheme.gap
+            width: parent.width - 2 * KTTheme.margin
             textStyle: KTText.Title
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
             text: root.recipesTitle
         }
         Rectangle {

@@ -19,12 +19,13 @@ KTQueueMenuViewController {
     KTMenuHandle {
         id: queueHandle
         objectName: "queueHandle"
-        width: 120
+        width: Math.max(120, handleTitle.implicitWidth + 2 * KTTheme.gap)
         height: root.handleWidth
         x: root.handleWidth / 2 - width / 2
         y: root.height / 2 - height / 2
         Accessible.role: Accessible.Button
         Accessible.name: handleTitle.text
+        Accessible.onPressAction: queueHandle.activate()
         Rectangle {
             anchors.fill: parent
             radius: KTTheme.radius

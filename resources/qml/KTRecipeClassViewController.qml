@@ -44,6 +44,18 @@ KTRecipeClassViewController {
             Accessible.role: Accessible.List
             Accessible.name: root.recipeName
         }
+        // What a screen reader hears as the step changes: the item's name follows the current
+        // step, and each change of it reaches the reader as a name change.
+        Item {
+            objectName: "currentStepText"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: KTTheme.gap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: root.currentStepText
+            Accessible.description: qsTr("CLASS_CURRENT_STEP")
+        }
         KTActionButton {
             id: backButton
             objectName: "backButton"
@@ -53,6 +65,7 @@ KTRecipeClassViewController {
             kind: KTActionButton.Secondary
             imageName: "chevron_left"
             Accessible.name: qsTr("CLASS_BACK")
+            Accessible.description: qsTr("CLASS_BACK_HINT")
             onClicked: root.closeView()
         }
         // The running step timers, over the top left of the pages beside the back button; the

@@ -54,8 +54,10 @@ KTRecipeDetailViewController {
             objectName: "picture"
             clip: true
             cropToFill: true
-            Accessible.role: Accessible.Graphic
+            Accessible.role: Accessible.Button
             Accessible.name: root.recipeTitle
+            Accessible.description: qsTr("DETAIL_MOVIE")
+            Accessible.onPressAction: root._onMoviePress()
 
             TapHandler {
                 onTapped: root._onMoviePress()
@@ -117,6 +119,7 @@ KTRecipeDetailViewController {
                 }
                 KTActionButton {
                     objectName: "downloadClassButton"
+                    width: Math.min(implicitWidth, parent.width)
                     visible: !root.classAvailable
                     imageName: "download"
                     text: qsTr("DETAIL_DOWNLOAD")
@@ -124,6 +127,7 @@ KTRecipeDetailViewController {
                 }
                 KTActionButton {
                     objectName: "playClassButton"
+                    width: Math.min(implicitWidth, parent.width)
                     visible: root.classAvailable
                     imageName: "play"
                     text: qsTr("DETAIL_PLAY")
@@ -131,6 +135,7 @@ KTRecipeDetailViewController {
                 }
                 KTActionButton {
                     objectName: "orderButton"
+                    width: Math.min(implicitWidth, parent.width)
                     visible: root.purchasable
                     kind: KTActionButton.Secondary
                     text: qsTr("DETAIL_ORDER")

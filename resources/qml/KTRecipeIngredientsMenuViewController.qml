@@ -52,6 +52,7 @@ KTRecipeIngredientsMenuViewController {
         id: share
         objectName: "emailButton"
         x: KTTheme.margin
+        width: Math.min(implicitWidth, title.width)
         anchors.bottom: parent.bottom
         anchors.bottomMargin: KTTheme.margin
         kind: KTActionButton.Secondary
@@ -69,12 +70,13 @@ KTRecipeIngredientsMenuViewController {
     KTMenuHandle {
         id: ingredientsHandle
         objectName: "ingredientsHandle"
-        width: 120
+        width: Math.max(120, handleTitle.implicitWidth + 2 * KTTheme.gap)
         height: root.handleWidth
         x: root.width - root.handleWidth / 2 - width / 2
         y: root.height / 2 - height / 2
         Accessible.role: Accessible.Button
         Accessible.name: handleTitle.text
+        Accessible.onPressAction: ingredientsHandle.activate()
         Rectangle {
             anchors.fill: parent
             radius: KTTheme.radius

@@ -22,12 +22,13 @@ KTRecipeStepsMenuViewController {
     KTMenuHandle {
         id: stepsHandle
         objectName: "stepsHandle"
-        width: 120
+        width: Math.max(120, handleTitle.implicitWidth + 2 * KTTheme.gap)
         height: root.handleWidth
         x: root.handleWidth / 2 - width / 2
         y: root.height / 2 - height / 2
         Accessible.role: Accessible.Button
         Accessible.name: handleTitle.text
+        Accessible.onPressAction: stepsHandle.activate()
         Rectangle {
             anchors.fill: parent
             radius: KTTheme.radius
@@ -94,7 +95,7 @@ KTRecipeStepsMenuViewController {
                 objectName: "stepNumber"
                 x: KTTheme.margin
                 y: KTTheme.gap
-                width: 32
+                width: 32 * KTTheme.textScale
                 onFill: highlight.visible
                 text: cell.stepNumber
             }

@@ -10,6 +10,13 @@ KTRecipeViewCell {
     thumbnailView: thumbnail
     width: GridView.view ? GridView.view.cellWidth : (KTTheme.tablet ? 320 : 150)
     height: GridView.view ? GridView.view.cellHeight : picture.height + name.height + 2 * KTTheme.gap
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: card.nameText
+    Accessible.onPressAction: card.activate()
+    Keys.onReturnPressed: card.activate()
+    Keys.onEnterPressed: card.activate()
+    Keys.onSpacePressed: card.activate()
 
     Rectangle {
         anchors.fill: picture
@@ -23,8 +30,8 @@ KTRecipeViewCell {
         y: KTTheme.gap / 2
         width: parent.width - KTTheme.gap
         height: width * 9 / 16
-        Accessible.role: Accessible.Graphic
-        Accessible.name: card.nameText
+        // The card itself carries the name.
+        Accessible.ignored: true
 
         KTImageView {
             id: thumbnail
@@ -40,6 +47,8 @@ KTRecipeViewCell {
         anchors.topMargin: KTTheme.gap / 2
         x: picture.x
         width: picture.width
+        // The lines that fit the card: larger text elides sooner rather than run into the next.
+        height: card.height - y
         leftPadding: card.nameInsets
         rightPadding: card.nameInsets
         textFormat: Text.PlainText

@@ -622,6 +622,10 @@
         <source>DOWNLOAD_NO_SPACE_MESSAGE</source>
         <translation>Not enough free space to download %1: needs %2, %3 available.</translation>
     </message>
+    <message>
+        <source>CLASS_STEP_SPOKEN</source>
+        <translation>Step %1 of %2. %3</translation>
+    </message>
 </context>
 <context>
     <name>KTAppWindow</name>
@@ -688,6 +692,10 @@
     <message>
         <source>DETAIL_SHARE</source>
         <translation>Share</translation>
+    </message>
+    <message>
+        <source>DETAIL_MOVIE</source>
+        <translation>Plays or pauses the film</translation>
     </message>
     <message>
         <source>DETAIL_DOWNLOAD</source>
@@ -935,6 +943,14 @@
     <message>
         <source>CLASS_BACK</source>
         <translation>Back</translation>
+    </message>
+    <message>
+        <source>CLASS_BACK_HINT</source>
+        <translation>Leaves the class</translation>
+    </message>
+    <message>
+        <source>CLASS_CURRENT_STEP</source>
+        <translation>The step on screen</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "KTMainNavController.h"
 #include "KTNotificationObserver.h"
 #include "KTStoryboard.h"
+#include "KTTheme.h"
 #include "KTTourLauncher.h"
 #include "app/KTAppDelegate.h"
 #include "ordering/KTPurchaseManager.h"
@@ -181,7 +182,10 @@ int KTApplicationShell::run(int argc, char **argv)
                                         QStringLiteral("Save a picture of every screen into the folder and quit "
                                                        "(--idiom phone, tablet or both)."),
                                         QStringLiteral("folder"));
-    options.addOptions({idiomOption, firstFrameOption, screenshotOption, tourOption});
+    const QCommandLineOption textScaleOption(QStringLiteral("text-scale"),
+                                             QStringLiteral("Larger text: font sizes times a factor from 1 to 2 (1.5 is 150%)."),
+                                             QStringLiteral("factor"));
+    options.addOptions({idiomOption, firstFrameOption, screenshotOption, tourOption, textScaleOption});
     options.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A savorlane:// link to open."), QStringLiteral("[url]"));
     options.process(app);
     const bool touring = options.isSet(tourOption);
@@ -192,6 +196,15 @@ int KTApplicationShell::run(int argc, char **argv)
         std::fprintf(stderr, "savorlane: unknown idiom \"%s\" (use phone or tablet%s)\n", qPrintable(idiomText),
                      touring ? " or both" : "");
         return 2;
+    }
+    if (options.isSet(textScaleOption)) {
+        const auto scale = KTTheme::parseTextScale(options.value(textScaleOption));
+        if (!scale) {
+            std::fprintf(stderr, "savorlane: the text scale \"%s\" is not a number from 1 to 2\n",
+                         qPrintable(options.value(textScaleOption)));
+            return 2;
+        }
+        KTTheme::setTextScale(*scale);
     }
     std::unique_ptr<KTTourLauncher> tour;
     if (touring) {

@@ -17,6 +17,9 @@ public:
 
     explicit KTMenuHandle(QQuickItem *parent = nullptr);
 
+    // A press from the keyboard or a screen reader: the same as a tap.
+    Q_INVOKABLE void activate() { emit tapped(); }
+
 signals:
     void tapped();
     // The finger went from `from` to `to` (scene positions) since the previous report.

@@ -34,6 +34,12 @@ void KTTableViewCell::setModelRow(int row)
     takeRow();
 }
 
+void KTTableViewCell::activate()
+{
+    if (table && !isShowingDelete())
+        table->cellWasTapped(path);
+}
+
 void KTTableViewCell::takeRow()
 {
     if (!table || rowInModel < 0)

@@ -46,6 +46,9 @@ public:
     void setDeleteWidth(qreal width);
     void hideDelete();
 
+    // A press from the keyboard or a screen reader: the row is taken as a tap takes it.
+    Q_INVOKABLE void activate();
+
     // Called before the data source fills the cell for a row, new or reused.
     virtual void prepareForReuse();
 

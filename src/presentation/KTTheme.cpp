@@ -6,11 +6,16 @@
 
 #include <QQmlEngine>
 
+#include <algorithm>
+
 namespace {
+constexpr qreal kLargestTextScale = 2;
+qreal chosenTextScale = 1;
+
 QFont face(const QString &name, int pixelSize)
 {
     QFont sized;
-    sized.setPixelSize(pixelSize);
+    sized.setPixelSize(qRound(pixelSize * chosenTextScale));
     return KTFonts::named(name, sized);
 }
 }
@@ -88,6 +93,30 @@ QColor KTTheme::fieldText()
 QColor KTTheme::fieldBorder()
 {
     return KTGeneralUtilities::fieldBorderColor();
+}
+
+qreal KTTheme::textScale()
+{
+    return chosenTextScale;
+}
+
+void KTTheme::setTextScale(qreal scale)
+{
+    chosenTextScale = std::clamp(scale, qreal(1), kLargestTextScale);
+}
+
+std::optional<qreal> KTTheme::parseTextScale(const QString &text)
+{
+    bool isNumber = false;
+    const qreal scale = text.trimmed().toDouble(&isNumber);
+    if (!isNumber || !(scale >= 1 && scale <= kLargestTextScale))
+        return std::nullopt;
+    return scale;
+}
+
+int KTTheme::rowHeight() const
+{
+    return qRound(metrics.rowHeight * chosenTextScale);
 }
 
 QFont KTTheme::titleFont() const

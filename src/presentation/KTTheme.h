@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QObject>
 #include <QUrl>
+
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -54,6 +56,7 @@ class KTTheme : public QObject
     Q_PROPERTY(QFont captionFont READ captionFont CONSTANT)
     Q_PROPERTY(QFont buttonFont READ buttonFont CONSTANT)
     Q_PROPERTY(QFont displayFont READ displayFont CONSTANT)
+    Q_PROPERTY(qreal textScale READ textScale CONSTANT)
 
     Q_PROPERTY(bool tablet READ isTablet CONSTANT)
     Q_PROPERTY(int margin READ margin CONSTANT)
@@ -110,6 +113,13 @@ public:
     // The app's name where it stands alone, as on the first screen.
     QFont displayFont() const;
 
+    // The factor of every font size and row height: 1 unless the person asked for larger text
+    // at launch (`--text-scale`). Set before the first scene's engine asks for the theme.
+    static qreal textScale();
+    static void setTextScale(qreal scale);
+    // A factor from the command line: a number from 1 to 2 ("1.5"), or nothing.
+    static std::optional<qreal> parseTextScale(const QString &text);
+
     bool isTablet() const { return idiom == KTIdiom::Tablet; }
     int margin() const { return metrics.margin; }
     static int gap() { return 8; }
@@ -117,7 +127,7 @@ public:
     static int radius() { return 6; }
     static int touchSize() { return 44; }
     static int iconSize() { return 24; }
-    int rowHeight() const { return metrics.rowHeight; }
+    int rowHeight() const;
     int alertWidth() const { return metrics.alertWidth; }
     static int outlineWidth() { return 1; }
 

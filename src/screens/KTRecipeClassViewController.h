@@ -40,6 +40,8 @@ class KTRecipeClassViewController : public KTBaseViewController,
     Q_PROPERTY(int pitch READ pitch CONSTANT)
     Q_PROPERTY(int currentStep READ currentStep NOTIFY currentStepChanged)
     Q_PROPERTY(QString recipeName READ recipeName NOTIFY recipeChanged)
+    // The current step as a screen reader says it: its number of the class's and its text.
+    Q_PROPERTY(QString currentStepText READ currentStepText NOTIFY currentStepChanged)
 
 public:
     static constexpr double kSpringBackSeconds = 0.25;
@@ -64,6 +66,7 @@ public:
     // The cell of the current step, or null when its page is not on screen.
     KTStepByStepCell *currentCell() const { return _current; }
     KTStepByStepCell *cellForStep(int step) const;
+    QString currentStepText() const;
 
     // The offset that brings a step into its resting place (may lie outside the content).
     float _indexToY(int index) const;
