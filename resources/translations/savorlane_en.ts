@@ -550,6 +550,10 @@
         <source>My Bad</source>
         <translation>My Bad</translation>
     </message>
+    <message>
+        <source>SCREEN_AWAKE_REASON</source>
+        <translation>A cooking class is playing</translation>
+    </message>
 </context>
 <context>
     <name>KTAppWindow</name>
@@ -624,6 +628,10 @@
     <message>
         <source>DETAIL_PLAY</source>
         <translation>Play the class</translation>
+    </message>
+    <message>
+        <source>DETAIL_CONTINUE</source>
+        <translation>Continue at step %1</translation>
     </message>
     <message>
         <source>DETAIL_ORDER</source>
