@@ -125,13 +125,29 @@ KTRecipeDetailViewController {
                     text: qsTr("DETAIL_DOWNLOAD")
                     onClicked: root._onDownloadPress()
                 }
-                KTActionButton {
-                    objectName: "playClassButton"
-                    width: Math.min(implicitWidth, parent.width)
+                // Playing from the start, and beside it continuing where the class was left.
+                Flow {
+                    width: parent.width
+                    spacing: KTTheme.gap
                     visible: root.classAvailable
-                    imageName: "play"
-                    text: qsTr("DETAIL_PLAY")
-                    onClicked: root._onPlayPress()
+
+                    KTActionButton {
+                        objectName: "playClassButton"
+                        width: Math.min(implicitWidth, parent.width)
+                        imageName: "play"
+                        text: qsTr("DETAIL_PLAY")
+                        onClicked: root._onPlayPress()
+                    }
+                    KTActionButton {
+                        objectName: "continueClassButton"
+                        width: Math.min(implicitWidth, parent.width)
+                        visible: root.resumeStepNumber > 0
+                        kind: KTActionButton.Secondary
+                        text: qsTr("DETAIL_CONTINUE").arg(root.resumeStepNumber)
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        onClicked: root._onContinuePress()
+                    }
                 }
                 KTActionButton {
                     objectName: "orderButton"

@@ -626,6 +626,10 @@
         <source>CLASS_STEP_SPOKEN</source>
         <translation>Step %1 of %2. %3</translation>
     </message>
+    <message>
+        <source>SCREEN_AWAKE_REASON</source>
+        <translation>A cooking class is playing</translation>
+    </message>
 </context>
 <context>
     <name>KTAppWindow</name>
@@ -704,6 +708,10 @@
     <message>
         <source>DETAIL_PLAY</source>
         <translation>Play the class</translation>
+    </message>
+    <message>
+        <source>DETAIL_CONTINUE</source>
+        <translation>Continue at step %1</translation>
     </message>
     <message>
         <source>DETAIL_ORDER</source>

@@ -143,6 +143,7 @@ void KTAppDelegate::applicationWillEnterForeground()
     KTLocalNotification::setApplicationInBackground(false);
     KTAnalytics::shared().resumeSession();
     KTAnalytics::shared().upload();
+    KTNotificationCenter::defaultCenter().post(QStringLiteral("UIApplicationWillEnterForegroundNotification"));
 }
 
 void KTAppDelegate::applicationWillTerminate()

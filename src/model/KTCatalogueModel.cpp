@@ -35,7 +35,7 @@ KTManagedObjectModel::KTManagedObjectModel()
     add(describe(QStringLiteral("Recipe"), QStringLiteral("Product"),
                  {&Recipe::hrid, &Recipe::status, &Recipe::isPromo, &Recipe::inStock, &Recipe::ingredientsText,
                   &Recipe::prepTime, &Recipe::totalTime, &Recipe::servingSize, &Recipe::url, &Recipe::hypeFile,
-                  &Recipe::imageFile, &Recipe::loopFile, &Recipe::downloaded},
+                  &Recipe::imageFile, &Recipe::loopFile, &Recipe::downloaded, &Recipe::resumeStep},
                  maker<KTRecipe>()));
     add(describe(QStringLiteral("Pantry"), QStringLiteral("Product"), {}, maker<KTPantry>()));
     add(describe(QStringLiteral("Chef"), {},

@@ -9,6 +9,7 @@
 #include "platform/KTDecodedImages.h"
 #include "platform/KTDispatch.h"
 #include "platform/KTConfig.h"
+#include "platform/KTNotificationCenter.h"
 #include "files/KTFileManager.h"
 
 namespace {
@@ -343,7 +344,10 @@ bool KTRecipe::removeFiles()
         // The still and the preview went with the folder: the cards fall back to the thumbnail.
         set(Attribute::imageFile, QVariant());
         set(Attribute::loopFile, QVariant());
+        // Nothing is left to continue.
+        set(Attribute::resumeStep, QVariant());
         save();
+        KTNotificationCenter::defaultCenter().post(resumeNotification, this);
         // A removed class can be downloaded again.
         pendingClass.reset();
         classRecorded = false;

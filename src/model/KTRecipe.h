@@ -34,6 +34,8 @@ public:
         static inline constinit KTAttribute<QString> imageFile{"imageFile"};
         static inline constinit KTAttribute<QString> loopFile{"loopFile"};
         static inline constinit KTAttribute<QDateTime> downloaded{"downloaded"};
+        // Kept on the device only: the service never sends it, so a sync leaves it alone.
+        static inline constinit KTAttribute<int> resumeStep{"resumeStep"};
     };
 
     std::optional<QString> hrid() const { return get(Attribute::hrid); }
@@ -71,6 +73,17 @@ public:
     QUrl loopUrl() const;
 
     bool isDownloaded() const { return downloaded().has_value(); }
+
+    // Where the class was left: the position among `orderedSteps` of the step last reached.
+    int resumeStep() const { return get(Attribute::resumeStep); }
+    // The step to continue at: the one last reached, when that lies after the opening step and
+    // before the last one (reaching the last step finishes the class); none otherwise.
+    std::optional<int> stepToResume() const;
+    // Records the step the player reached and saves when it changed. Reaching the opening step
+    // or the last one (the class finished) clears the resume point.
+    void recordStepReached(int step);
+    // Posted with the recipe when its resume point changed.
+    static const QString resumeNotification;
     bool isPurchasable() const { return !variants().isEmpty(); }
     QList<std::shared_ptr<KTRecipeStep>> orderedSteps() const;
 

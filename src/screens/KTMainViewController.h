@@ -92,6 +92,9 @@ public:
     void showDetailViewForRecipe(const std::shared_ptr<KTRecipe> &recipe, const QRectF &frame);
     Q_INVOKABLE void showDetailView(bool show);
     void showRecipeClass(const std::shared_ptr<KTRecipe> &recipe);
+    // Opens the player at `step` (a position among the recipe's ordered steps): where the class
+    // was left.
+    void showRecipeClass(const std::shared_ptr<KTRecipe> &recipe, int step);
     void setSelectedRecipe(const std::shared_ptr<KTRecipe> &recipe);
     std::shared_ptr<KTRecipe> selectedRecipe() const { return _selectedRecipe; }
     Q_INVOKABLE void showMainMenu(bool show);
@@ -222,6 +225,8 @@ private:
     std::optional<Recipes> _deffered_recipes;
     std::optional<Recipes> _deffered_downloads;
     std::shared_ptr<KTRecipe> _selectedRecipe;
+    // The step the next player opens at.
+    int classStartStep = 0;
     QPointer<KTFeaturedRecipeViewCell> _selected;
     // A card chosen while off screen: selected once the scroll to it has laid it out.
     int pendingSelection = -1;

@@ -49,8 +49,10 @@ void KTMainViewController::prepareForSegue(KTStoryboardSegue &segue, QObject *se
     } else if (identifier == QLatin1String("SegueToQueueMenu")) {
         setQueueMenu(qobject_cast<KTMenuViewController *>(destination));
     } else if (identifier == QLatin1String("SegueToClass")) {
-        if (auto *player = dynamic_cast<KTRecipePlayer *>(destination))
+        if (auto *player = dynamic_cast<KTRecipePlayer *>(destination)) {
             player->setRecipe(_selectedRecipe);
+            player->setStartStep(classStartStep);
+        }
     } else if (identifier == QLatin1String("SegueToDetails")) {
         // On a phone the detail sits in a navigation stack of its own, as its first screen.
         KTBaseViewController *detail = destination;
@@ -159,8 +161,15 @@ void KTMainViewController::setDetailShowing(bool showing)
 
 void KTMainViewController::showRecipeClass(const std::shared_ptr<KTRecipe> &recipe)
 {
+    showRecipeClass(recipe, 0);
+}
+
+void KTMainViewController::showRecipeClass(const std::shared_ptr<KTRecipe> &recipe, int step)
+{
     setSelectedRecipe(recipe);
+    classStartStep = step;
     performSegueWithIdentifier(QStringLiteral("SegueToClass"), this);
+    classStartStep = 0;
 }
 
 void KTMainViewController::setSelectedRecipe(const std::shared_ptr<KTRecipe> &recipe)

@@ -32,6 +32,7 @@ KTRecipeClassViewController::KTRecipeClassViewController(QQuickItem *parent)
     , rotationObserver(new KTNotificationObserver(this, KTDeviceOrientation::didChangeNotification,
                                                   [this](const KTNotification &) { _onViewRotate(); }))
 {
+    connect(this, &KTRecipeClassViewController::currentStepChanged, this, &KTRecipeClassViewController::recordStepReached);
 }
 
 KTRecipeClassViewController::~KTRecipeClassViewController()
@@ -112,7 +113,7 @@ void KTRecipeClassViewController::viewWillAppear(bool animated)
 void KTRecipeClassViewController::viewDidAppear(bool animated)
 {
     KTBaseViewController::viewDidAppear(animated);
-    setCurrentStep(0);
+    showStartStep();
     playCurrent();
 }
 
@@ -124,6 +125,7 @@ void KTRecipeClassViewController::viewWillDisappear(bool animated)
     // Nothing of the class is heard once the player has gone.
     if (_current)
         _current->pause();
+    setClassPlaying(false);
     KTBaseViewController::viewWillDisappear(animated);
 }
 

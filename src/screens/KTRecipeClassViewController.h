@@ -15,6 +15,7 @@
 
 class KTNotificationObserver;
 class KTRecipe;
+class KTScreenAwake;
 class KTRecipeStep;
 
 // The cooking class player: the class's steps as pages of one list along y, exactly one of
@@ -79,6 +80,17 @@ public:
     // Leaves the player: the stack pops it, animated.
     Q_INVOKABLE void closeView();
 
+    // Cook mode. The class opens at its start step (where it was left, when continued) without
+    // paging through the others; each step reached becomes the recipe's resume point.
+    void setStartStep(int step) override { _start_step = step; }
+    // The class plays from its appearance, and again from each page turn, until it is paused
+    // or the player leaves; while it plays the screen is kept awake.
+    Q_INVOKABLE void pauseClass();
+    Q_INVOKABLE void playClass();
+    bool isClassPlaying() const { return classPlaying; }
+    // Null until the class first plays.
+    KTScreenAwake *screenAwake() const { return awake; }
+
     QQuickItem *stageView() const { return _stage_view; }
     KTTableView *stepsView() const { return _steps_view; }
     void setStepsView(KTTableView *table);
@@ -101,6 +113,7 @@ signals:
     void outletsChanged();
     void currentStepChanged();
     void recipeChanged();
+    void classPlayingChanged();
 
 private:
     void _onViewRotate();
@@ -108,6 +121,9 @@ private:
     void adoptCurrentCell();
     qreal pageFrameHeight() const;
     qreal pageContentHeight() const;
+    void showStartStep();
+    void recordStepReached();
+    void setClassPlaying(bool playing);
 
     const KTClassPagingMath math;
     const bool tablet;
@@ -126,4 +142,7 @@ private:
     QPointer<KTStepByStepCell> _current;
     int _scroll_starting_index = -1;
     KTNotificationObserver *rotationObserver;
+    int _start_step = 0;
+    bool classPlaying = false;
+    KTScreenAwake *awake = nullptr;
 };

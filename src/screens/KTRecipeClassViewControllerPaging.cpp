@@ -65,8 +65,10 @@ qreal KTRecipeClassViewController::pageContentHeight() const
 void KTRecipeClassViewController::playCurrent()
 {
     adoptCurrentCell();
-    if (_current)
-        _current->play();
+    if (!_current)
+        return;
+    _current->play();
+    setClassPlaying(true);
 }
 
 // A current step whose page was off screen gets its cell once the page is there.

@@ -130,6 +130,7 @@ void KTRecipeDetailViewController::setRecipe(const std::shared_ptr<KTRecipe> &re
     }
     if (_scroll_view)
         _scroll_view->setContentOffset(QPointF());
+    updateResume();
     // The scene hides the title bar of a promotion by `promo`.
     emit recipeChanged();
 }

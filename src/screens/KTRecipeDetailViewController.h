@@ -49,6 +49,9 @@ class KTRecipeDetailViewController : public KTBaseViewController,
     Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY contentHeightChanged)
     // The height the embedded order screen asks for.
     Q_PROPERTY(qreal orderHeight READ orderHeight NOTIFY orderHeightChanged)
+    // The number the player shows on the step where the class was left; 0 when there is nothing
+    // to continue (the class is not on the device, was never left part-way, or was finished).
+    Q_PROPERTY(int resumeStepNumber READ resumeStepNumber NOTIFY resumeChanged)
 
 public:
     static constexpr double kFadeInSeconds = 0.5;
@@ -89,6 +92,9 @@ public:
     Q_INVOKABLE void emailButtonPressed();
     // The order area's start: the pantry options, through sign-in when needed.
     Q_INVOKABLE void _onOrderPress();
+    // Opens the player at the step where the class was left.
+    Q_INVOKABLE void _onContinuePress();
+    int resumeStepNumber() const { return resumeNumber; }
 
     // The movie: null without a hype file.
     // A QMediaPlayer, held as a plain object (see KTVideoCell).
@@ -133,6 +139,7 @@ signals:
     void classAvailableChanged();
     void contentHeightChanged();
     void orderHeightChanged();
+    void resumeChanged();
 
 private slots:
     void onMovieStatusChanged();
@@ -156,6 +163,7 @@ private:
     QImage _stillAtTime() const;
     void showMailAlert();
     void sendSharingMail();
+    void updateResume();
 
     const bool tablet;
 
@@ -187,4 +195,8 @@ private:
     bool classAvailable = false;
     qreal contentSizeHeight = 0;
     KTNotificationObserver *imageObserver = nullptr;
+    KTNotificationObserver *resumeObserver = nullptr;
+    // Where the class continues: a position among the ordered steps, and the number shown for it.
+    int resumePosition = 0;
+    int resumeNumber = 0;
 };

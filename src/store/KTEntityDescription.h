@@ -57,7 +57,7 @@ class KTManagedObjectModel
 {
 public:
     // The version stored in the store file's user_version once migrated to this model.
-    static constexpr int version = 2;
+    static constexpr int version = 3;
 
     static const KTManagedObjectModel &catalogue();
 

@@ -47,7 +47,9 @@ class RecordingPlayer : public KTBaseViewController, public KTRecipePlayer
 {
 public:
     void setRecipe(const std::shared_ptr<KTRecipe> &played) override { recipe = played; }
+    void setStartStep(int step) override { startStep = step; }
     std::shared_ptr<KTRecipe> recipe;
+    int startStep = -1;
 };
 
 // Recipes saved in the store, named "<prefix> <n>" with hrids "<prefix>-<n>".
