@@ -55,6 +55,35 @@ KTRecipeClassViewController {
             Accessible.name: qsTr("CLASS_BACK")
             onClicked: root.closeView()
         }
+        // Cook mode's microphone switch, and while it is on what the player hears through.
+        KTActionButton {
+            id: voiceButton
+            objectName: "voiceButton"
+            readonly property bool listening: root.voiceControl !== null && root.voiceControl.listening
+            anchors.left: backButton.right
+            anchors.leftMargin: KTTheme.gap
+            y: KTTheme.gap
+            visible: root.voiceControl !== null
+            kind: listening ? KTActionButton.Primary : KTActionButton.Secondary
+            text: listening ? qsTr("CLASS_VOICE_ON") : qsTr("CLASS_VOICE_OFF")
+            Accessible.role: Accessible.CheckBox
+            Accessible.checkable: true
+            Accessible.checked: listening
+            Accessible.name: qsTr("CLASS_VOICE")
+            onClicked: root.voiceControl.setListening(!listening)
+        }
+        KTText {
+            objectName: "voiceState"
+            anchors.left: voiceButton.right
+            anchors.leftMargin: KTTheme.gap
+            anchors.verticalCenter: voiceButton.verticalCenter
+            visible: text.length > 0
+            textStyle: root.voiceControl && root.voiceControl.problem !== KTVoiceControl.NoProblem ? KTText.Error : KTText.Caption
+            text: !root.voiceControl ? ""
+                : root.voiceControl.problem === KTVoiceControl.NoMicrophone ? qsTr("CLASS_VOICE_NO_MICROPHONE")
+                : root.voiceControl.problem === KTVoiceControl.VoiceUnavailable ? qsTr("CLASS_VOICE_UNAVAILABLE")
+                : root.voiceControl.listening ? qsTr("CLASS_VOICE_LISTENING") : ""
+        }
         KTContainerView {
             id: ingredientsContainer
             objectName: "ingredientsMenuView"

@@ -114,6 +114,7 @@ void KTRecipeClassViewController::viewDidAppear(bool animated)
     KTBaseViewController::viewDidAppear(animated);
     setCurrentStep(0);
     playCurrent();
+    showCookMode();
 }
 
 void KTRecipeClassViewController::viewWillDisappear(bool animated)
@@ -124,6 +125,7 @@ void KTRecipeClassViewController::viewWillDisappear(bool animated)
     // Nothing of the class is heard once the player has gone.
     if (_current)
         _current->pause();
+    hideCookMode();
     KTBaseViewController::viewWillDisappear(animated);
 }
 

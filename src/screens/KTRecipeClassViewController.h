@@ -6,6 +6,7 @@
 #include "KTRecipeStepsMenuDelegate.h"
 #include "KTRecipeStepsMenuViewController.h"
 #include "KTStepByStepCell.h"
+#include "cook/KTVoiceControl.h"
 #include "presentation/KTBaseViewController.h"
 #include "presentation/KTTableView.h"
 
@@ -40,6 +41,8 @@ class KTRecipeClassViewController : public KTBaseViewController,
     Q_PROPERTY(int pitch READ pitch CONSTANT)
     Q_PROPERTY(int currentStep READ currentStep NOTIFY currentStepChanged)
     Q_PROPERTY(QString recipeName READ recipeName NOTIFY recipeChanged)
+    // Cook mode's voice commands: null until the player first shows.
+    Q_PROPERTY(KTVoiceControl *voiceControl READ voiceControl NOTIFY voiceControlChanged)
 
 public:
     static constexpr double kSpringBackSeconds = 0.25;
@@ -80,6 +83,7 @@ public:
     KTTableView *stepsView() const { return _steps_view; }
     void setStepsView(KTTableView *table);
     KTRecipeStepsMenuViewController *stepsMenu() const { return _steps_menu_controller; }
+    KTVoiceControl *voiceControl() const { return _voice_control; }
 
     int numberOfRowsInSection(KTTableView *tableView, int section) override;
     void cellForRowAtIndexPath(KTTableView *tableView, KTTableViewCell *cell, const KTIndexPath &indexPath) override;
@@ -98,10 +102,14 @@ signals:
     void outletsChanged();
     void currentStepChanged();
     void recipeChanged();
+    void voiceControlChanged();
 
 private:
     void _onViewRotate();
     void playCurrent();
+    // Cook mode (KTRecipeClassViewControllerCook.cpp).
+    void showCookMode();
+    void hideCookMode();
     void adoptCurrentCell();
     qreal pageFrameHeight() const;
     qreal pageContentHeight() const;
@@ -123,4 +131,5 @@ private:
     QPointer<KTStepByStepCell> _current;
     int _scroll_starting_index = -1;
     KTNotificationObserver *rotationObserver;
+    QPointer<KTVoiceControl> _voice_control;
 };
