@@ -27,7 +27,7 @@ struct KTHeardCommand {
 enum class KTVoiceError {
     None,
     ModuleMissing,  // the recognizer's module did not load
-    ModelMissing,   // the acoustic model, the pronunciations or the key phrases are not there
+    ModelMissing,   // the acoustic model, the pronunciations or the grammar are not there
     NoMicrophone,   // no audio input, or it refused to start
     BadAudio,       // a file feed that is not 16 kHz mono 16-bit PCM WAV
 };

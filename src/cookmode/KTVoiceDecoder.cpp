@@ -59,7 +59,7 @@ const VoiceModule *voiceModule(QString *failure)
     return module.open ? &module : nullptr;
 }
 
-// The pronunciations and key phrases: in "voice" beside the executable when installed, else
+// The pronunciations and the command grammar: in "voice" beside the executable when installed, else
 // beside the module in the build.
 QString voiceFile(const QString &name)
 {
