@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QMutex>
 
-Q_LOGGING_CATEGORY(lcVoice, "savorlane.voice")
+Q_LOGGING_CATEGORY(lcVoice, "savorlane.voice", QtInfoMsg)
 
 namespace {
 // The entry points of libsavorlane_voice.so (KTVoiceModule.cpp).
