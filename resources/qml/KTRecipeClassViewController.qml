@@ -68,12 +68,41 @@ KTRecipeClassViewController {
             Accessible.description: qsTr("CLASS_BACK_HINT")
             onClicked: root.closeView()
         }
-        // The running step timers, over the top left of the pages beside the back button; the
-        // step's own buttons keep the top right.
+        // Cook mode's microphone switch, and while it is on what the player hears through.
+        KTActionButton {
+            id: voiceButton
+            objectName: "voiceButton"
+            readonly property bool listening: root.voiceControl !== null && root.voiceControl.listening
+            anchors.left: backButton.right
+            anchors.leftMargin: KTTheme.gap
+            y: KTTheme.gap
+            visible: root.voiceControl !== null
+            kind: listening ? KTActionButton.Primary : KTActionButton.Secondary
+            text: listening ? qsTr("CLASS_VOICE_ON") : qsTr("CLASS_VOICE_OFF")
+            Accessible.role: Accessible.CheckBox
+            Accessible.checkable: true
+            Accessible.checked: listening
+            Accessible.name: qsTr("CLASS_VOICE")
+            onClicked: root.voiceControl.setListening(!listening)
+        }
+        KTText {
+            objectName: "voiceState"
+            anchors.left: voiceButton.right
+            anchors.leftMargin: KTTheme.gap
+            anchors.verticalCenter: voiceButton.verticalCenter
+            visible: text.length > 0
+            textStyle: root.voiceControl && root.voiceControl.problem !== KTVoiceControl.NoProblem ? KTText.Error : KTText.Caption
+            text: !root.voiceControl ? ""
+                : root.voiceControl.problem === KTVoiceControl.NoMicrophone ? qsTr("CLASS_VOICE_NO_MICROPHONE")
+                : root.voiceControl.problem === KTVoiceControl.VoiceUnavailable ? qsTr("CLASS_VOICE_UNAVAILABLE")
+                : root.voiceControl.listening ? qsTr("CLASS_VOICE_LISTENING") : ""
+        }
+        // The running step timers, over the top left of the pages under the back and voice
+        // buttons; the step's own buttons keep the top right.
         Loader {
             objectName: "stepTimersPlace"
-            x: backButton.x + backButton.width + KTTheme.gap
-            y: KTTheme.gap
+            x: backButton.x
+            y: backButton.y + backButton.height + KTTheme.gap
             width: parent.width / 2 - x
             source: "KTStepTimersStrip.qml"
         }

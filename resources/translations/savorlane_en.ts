@@ -960,6 +960,30 @@
         <source>CLASS_CURRENT_STEP</source>
         <translation>The step on screen</translation>
     </message>
+    <message>
+        <source>CLASS_VOICE</source>
+        <translation>Voice commands</translation>
+    </message>
+    <message>
+        <source>CLASS_VOICE_OFF</source>
+        <translation>Voice off</translation>
+    </message>
+    <message>
+        <source>CLASS_VOICE_ON</source>
+        <translation>Voice on</translation>
+    </message>
+    <message>
+        <source>CLASS_VOICE_LISTENING</source>
+        <translation>Listening: say “Savorlane next”, “back”, “repeat”, “pause” or “play”</translation>
+    </message>
+    <message>
+        <source>CLASS_VOICE_NO_MICROPHONE</source>
+        <translation>No microphone</translation>
+    </message>
+    <message>
+        <source>CLASS_VOICE_UNAVAILABLE</source>
+        <translation>Voice commands are not installed</translation>
+    </message>
 </context>
 <context>
     <name>KTStepByStepCell</name>

@@ -115,6 +115,7 @@ void KTRecipeClassViewController::viewDidAppear(bool animated)
     KTBaseViewController::viewDidAppear(animated);
     showStartStep();
     playCurrent();
+    showCookMode();
 }
 
 void KTRecipeClassViewController::viewWillDisappear(bool animated)
@@ -126,6 +127,7 @@ void KTRecipeClassViewController::viewWillDisappear(bool animated)
     if (_current)
         _current->pause();
     setClassPlaying(false);
+    hideCookMode();
     KTBaseViewController::viewWillDisappear(animated);
 }
 

@@ -6,6 +6,7 @@
 #include "KTRecipeStepsMenuDelegate.h"
 #include "KTRecipeStepsMenuViewController.h"
 #include "KTStepByStepCell.h"
+#include "cook/KTVoiceControl.h"
 #include "presentation/KTBaseViewController.h"
 #include "presentation/KTTableView.h"
 
@@ -43,6 +44,8 @@ class KTRecipeClassViewController : public KTBaseViewController,
     Q_PROPERTY(QString recipeName READ recipeName NOTIFY recipeChanged)
     // The current step as a screen reader says it: its number of the class's and its text.
     Q_PROPERTY(QString currentStepText READ currentStepText NOTIFY currentStepChanged)
+    // Cook mode's voice commands: null until the player first shows.
+    Q_PROPERTY(KTVoiceControl *voiceControl READ voiceControl NOTIFY voiceControlChanged)
 
 public:
     static constexpr double kSpringBackSeconds = 0.25;
@@ -95,6 +98,7 @@ public:
     KTTableView *stepsView() const { return _steps_view; }
     void setStepsView(KTTableView *table);
     KTRecipeStepsMenuViewController *stepsMenu() const { return _steps_menu_controller; }
+    KTVoiceControl *voiceControl() const { return _voice_control; }
 
     int numberOfRowsInSection(KTTableView *tableView, int section) override;
     void cellForRowAtIndexPath(KTTableView *tableView, KTTableViewCell *cell, const KTIndexPath &indexPath) override;
@@ -114,10 +118,14 @@ signals:
     void currentStepChanged();
     void recipeChanged();
     void classPlayingChanged();
+    void voiceControlChanged();
 
 private:
     void _onViewRotate();
     void playCurrent();
+    // Cook mode (KTRecipeClassViewControllerCook.cpp).
+    void showCookMode();
+    void hideCookMode();
     void adoptCurrentCell();
     qreal pageFrameHeight() const;
     qreal pageContentHeight() const;
@@ -145,4 +153,5 @@ private:
     int _start_step = 0;
     bool classPlaying = false;
     KTScreenAwake *awake = nullptr;
+    QPointer<KTVoiceControl> _voice_control;
 };
