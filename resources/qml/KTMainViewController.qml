@@ -294,7 +294,6 @@ KTMainViewController {
 
     // The running step timers along the foot, loaded only once a timer runs.
     Loader {
-        id: stepTimers
         objectName: "stepTimersPlace"
         anchors.left: parent.left
         anchors.right: parent.right

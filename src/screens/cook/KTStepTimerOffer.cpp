@@ -52,7 +52,5 @@ int KTStepTimerOffer::start()
 {
     if (!duration)
         return 0;
-    const int id = KTStepTimers::shared().start(recipeName, stepNumber, *duration);
-    emit started(id);
-    return id;
+    return KTStepTimers::shared().start(recipeName, stepNumber, *duration);
 }

@@ -35,7 +35,6 @@ public:
 
 signals:
     void offerChanged();
-    void started(int id);
 
 private:
     void read();
