@@ -596,7 +596,7 @@
     </message>
     <message>
         <source>STORAGE_PARTIAL</source>
-        <translation>Unfinished downloads: %1</translation>
+        <translation>Partial files: %1</translation>
     </message>
     <message>
         <source>STORAGE_DELETE_TITLE</source>

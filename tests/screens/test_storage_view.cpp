@@ -134,10 +134,11 @@ TEST_F(StorageScreen, RemovalsWaitForTheirConfirmation)
 TEST_F(StorageScreen, TheMainMenuOpensIt)
 {
     SceneWindow window;
-    ASSERT_TRUE(window.push(QStringLiteral("KTMainViewController")));
-    auto *menu = window.navigation()->topViewController()->findChild<KTMainMenuViewController *>();
+    auto *menu = qobject_cast<KTMainMenuViewController *>(window.push(QStringLiteral("KTMainMenuViewController")));
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->menuItems().value(KTMainMenuViewController::Storage), QStringLiteral("Storage"));
     menu->_onEntryPress(KTMainMenuViewController::Storage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<KTStorageViewController *>(window.navigation()->topViewController()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<KTStorageViewController *>(window.navigation()->topViewController()); }, 5000));
+    EXPECT_FALSE(menu->selectedIndexPath() && menu->selectedIndexPath()->row == KTMainMenuViewController::Storage)
+        << "the list entry stays the chosen one";
 }
