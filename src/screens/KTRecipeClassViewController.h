@@ -98,6 +98,7 @@ public:
     KTTableView *stepsView() const { return _steps_view; }
     void setStepsView(KTTableView *table);
     KTRecipeStepsMenuViewController *stepsMenu() const { return _steps_menu_controller; }
+    KTRecipeMenuViewController *ingredientsMenu() const { return _ingredients_menu_controller; }
     KTVoiceControl *voiceControl() const { return _voice_control; }
 
     int numberOfRowsInSection(KTTableView *tableView, int section) override;

@@ -1,13 +1,12 @@
 #include "KTTourStops.h"
 
 #include "KTTourOrderStops.h"
+#include "KTTourPlayerStops.h"
 
 #include "KTMainViewController.h"
 #include "KTQueueMenuViewController.h"
-#include "KTRecipeClassViewController.h"
 #include "KTRecipeDetailViewController.h"
 #include "KTRegistrationViewController.h"
-#include "KTStepByStepCell.h"
 #include "KTStorageViewController.h"
 #include "KTWebViewController.h"
 #include "presentation/KTMainNavController.h"
@@ -19,9 +18,6 @@
 #include "model/KTRecipe.h"
 #include "platform/KTConfig.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <utility>
 
@@ -230,52 +226,12 @@ KTTour::Stop mainInState(const QString &suffix, KTMainViewController::CatalogueS
             }};
 }
 
-// The class the player stops play, its package downloaded through the queue before the player
-// opens (the tour's other downloads were put away by the stops before).
-std::shared_ptr<KTRecipe> tourClass()
-{
-    auto recipe = KTRecipe::byId(QStringLiteral("roast-chicken-lemon"));
-    if (!recipe || recipe->isDownloaded())
-        return recipe;
-    recipe->downloadClass();
-    const QDeadlineTimer deadline(30000);
-    while (!recipe->isDownloaded() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return recipe->isDownloaded() ? recipe : nullptr;
-}
-
-// The player opened from the main screen on that class, on `step` once it plays there.
-KTTour::Stop classPlayer(const QString &suffix, int step)
-{
-    return {QStringLiteral("KTRecipeClassViewController") + suffix,
-            [](KTMainNavController &navigation) {
-                auto *main = mainScreen(navigation);
-                const auto recipe = main ? tourClass() : nullptr;
-                if (!recipe)
-                    return false;
-                main->showRecipeClass(recipe);
-                return qobject_cast<KTRecipeClassViewController *>(navigation.topViewController()) != nullptr;
-            },
-            [step](KTMainNavController &navigation) {
-                auto *player = qobject_cast<KTRecipeClassViewController *>(navigation.topViewController());
-                if (!player)
-                    return false;
-                if (player->currentStep() != step && player->currentCell())
-                    player->setCurrentStep(step, true);
-                // Playing a little while, so the picture has the video's frame.
-                auto *cell = player->currentStep() == step ? player->currentCell() : nullptr;
-                return cell && cell->videoPlayer() && cell->videoPlayer()->property("position").toLongLong() > 300;
-            }};
-}
-
 // The storage screen with the tour's downloaded class, once it has been measured.
 KTTour::Stop storageScreen()
 {
     return {QStringLiteral("KTStorageViewController"),
             [](KTMainNavController &navigation) {
-                return tourClass() && navigation.pushScreen(QStringLiteral("KTStorageViewController"), false);
+                return KTTourPlayerStops::tourClass() && navigation.pushScreen(QStringLiteral("KTStorageViewController"), false);
             },
             [](KTMainNavController &navigation) {
                 auto *screen = qobject_cast<KTStorageViewController *>(navigation.topViewController());
@@ -345,8 +301,10 @@ void KTTourStops::install()
     KTTour::addStop(mainWithQueue());
     KTTour::addStop(mainInState(QStringLiteral("empty"), KTMainViewController::NotLoaded));
     KTTour::addStop(mainInState(QStringLiteral("unreachable"), KTMainViewController::Unreachable));
-    KTTour::addStop(classPlayer(QString(), 0));
-    KTTour::addStop(classPlayer(QStringLiteral("-step3"), 3));
+    KTTour::addStop(KTTourPlayerStops::classPlayer(mainScreen, QString(), 0));
+    KTTour::addStop(KTTourPlayerStops::classPlayer(mainScreen, QStringLiteral("-step3"), 3));
+    KTTour::addStop(KTTourPlayerStops::withStepsPanel(mainScreen));
+    KTTour::addStop(KTTourPlayerStops::withIngredientsPanel(mainScreen));
     KTTour::addStop(storageScreen());
     KTTour::addStop(settingsPopover());
     KTTour::addStop(registrationPanel(QString(), [](KTRegistrationViewController &) {}));
@@ -363,4 +321,6 @@ void KTTourStops::install()
                                                                                 QStringLiteral("KTCheckoutDeliveryViewController")}));
     KTTour::addStop(KTTourOrderStops::checkoutConfirmation(mainScreen));
     KTTour::addStop(settingsPopoverSignedIn());
+    // Last: its timer keeps running, and would show on the main screen of any stop after it.
+    KTTour::addStop(KTTourPlayerStops::withStepTimer(mainScreen));
 }

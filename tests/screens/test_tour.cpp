@@ -23,6 +23,8 @@ const QStringList screens{QStringLiteral("KTOnboardingViewController"), QStringL
                           QStringLiteral("KTMainViewController-search"), QStringLiteral("KTMainViewController-downloads"),
                           QStringLiteral("KTMainViewController-queue"), QStringLiteral("KTMainViewController-empty"), QStringLiteral("KTMainViewController-unreachable"),
                           QStringLiteral("KTRecipeClassViewController"), QStringLiteral("KTRecipeClassViewController-step3"),
+                          QStringLiteral("KTRecipeClassViewController-steps"), QStringLiteral("KTRecipeClassViewController-ingredients"),
+                          QStringLiteral("KTRecipeClassViewController-timer"),
                           QStringLiteral("KTRecipeDetailViewController"), QStringLiteral("KTRecipeOrderViewController"),
                           QStringLiteral("KTSettingsViewController-signedin"),
                           QStringLiteral("KTStorageViewController"),
