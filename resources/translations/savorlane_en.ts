@@ -16,6 +16,10 @@
         <translation>OK</translation>
     </message>
     <message>
+        <source>IN_APP_BANNER_TITLE</source>
+        <translation>Savorlane</translation>
+    </message>
+    <message>
         <source>STEP_TIMER_LABEL</source>
         <translation>%1, step %2</translation>
     </message>

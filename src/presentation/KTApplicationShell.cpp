@@ -85,6 +85,7 @@ bool KTApplicationShell::launch(KTIdiom idiom)
             KTAlertView::show(navigation, title, message, button);
     });
     tellOfRefusedDownloads();
+    showInAppBanners();
     appDelegate = std::make_unique<KTAppDelegate>(*navigation);
     appDelegate->didFinishLaunching();
 
@@ -118,6 +119,20 @@ void KTApplicationShell::tellOfRefusedDownloads()
         refusalAlert = KTAlertView::show(navigation, KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "DOWNLOAD_NO_SPACE_TITLE")),
                                          notification.userInfo.value(QStringLiteral("message")).toString(),
                                          KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "OK")));
+    });
+    observer->observe(nullptr);
+}
+
+// Without a desktop notification service a local notification (a step timer's end) comes here,
+// on whatever screen shows, as an alert of its own.
+void KTApplicationShell::showInAppBanners()
+{
+    auto *observer = new KTNotificationObserver(this, QStringLiteral("KTInAppBanner"), [this](const KTNotification &notification) {
+        if (!navigation)
+            return;
+        KTAlertView::show(navigation, KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "IN_APP_BANNER_TITLE")),
+                          notification.userInfo.value(QStringLiteral("text")).toString(),
+                          KTLocalized::string(QT_TRANSLATE_NOOP("Savorlane", "OK")));
     });
     observer->observe(nullptr);
 }

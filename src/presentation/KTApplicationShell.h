@@ -45,6 +45,7 @@ signals:
 private:
     void applicationStateChanged(Qt::ApplicationState state);
     void tellOfRefusedDownloads();
+    void showInAppBanners();
 
     QQmlApplicationEngine engine;
     QQuickWindow *mainWindow = nullptr;

@@ -1,9 +1,11 @@
+#include "presentation/KTAlertView.h"
 #include "presentation/KTApplicationShell.h"
 #include "presentation/KTBaseViewController.h"
 #include "presentation/KTMainNavController.h"
 #include "core/KTDataManager.h"
 #include "platform/KTAppPaths.h"
 #include "platform/KTDispatch.h"
+#include "platform/KTNotificationCenter.h"
 
 #include "SceneCapture.h"
 #include "TestSupport.h"
@@ -145,4 +147,22 @@ TEST(Startup, GetStartedOnTheFirstScreenSlidesInTheMainScreen)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !onboarding->isVisible(); }, 3000));
     EXPECT_EQ(navigation->topViewController()->x(), 0);
     EXPECT_TRUE(shell.window()->grabWindow().save(shotPath(QStringLiteral("main-screen-phone"))));
+}
+
+// A local notification the desktop could not show (a step timer's end) reaches the person as an
+// alert over whatever screen is on top, one alert for each.
+TEST(Startup, InAppBannersShowAsAlertsOverTheCurrentScreen)
+{
+    KTApplicationShell shell;
+    ASSERT_TRUE(launchAndWaitForFrame(shell, KTIdiom::Phone));
+    const QStringList texts{QStringLiteral("Roast chicken, step 4: time is up"), QStringLiteral("Risotto, step 2: time is up")};
+    for (const QString &text : texts)
+        KTNotificationCenter::defaultCenter().post(QStringLiteral("KTInAppBanner"), nullptr, {{QStringLiteral("text"), text}});
+    ASSERT_TRUE(QTest::qWaitFor([] { return KTAlertView::openAlerts().size() == 2; }, 3000));
+    QStringList shown;
+    for (KTAlertView *alert : KTAlertView::openAlerts())
+        shown.append(alert->content().message);
+    EXPECT_EQ(shown, texts) << "oldest first";
+    for (KTAlertView *alert : KTAlertView::openAlerts())
+        alert->_onButtonPress(0);
 }
