@@ -18,6 +18,7 @@
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' build/bench/bench_class_player [samples] [switches]
 // (default 20 first frames a side and 50 switches a side).
 #include "percentile.h"
+#include "sample_class.h"
 #include "spin_until.h"
 
 #include "DevServer.h"
@@ -126,22 +127,11 @@ bool narrationStarted(QMediaPlayer *narration, const QElapsedTimer &clock, qint6
     return position > 0 && position <= qint64(ms(clock.nsecsElapsed() - start)) + 20;
 }
 
-// The sample class downloaded anew through the app's download queue.
-std::shared_ptr<KTRecipe> downloadedClass()
+// The class is complete once the narration of the step the switches go to is on disk.
+bool switchTargetReady(const KTRecipe &recipe)
 {
-    auto recipe = KTRecipe::byId(kClass);
-    if (!recipe)
-        return nullptr;
-    recipe->removeFiles();
-    recipe->downloadClass();
-    const bool there = spinUntil(
-        [&] {
-            const auto steps = recipe->orderedSteps();
-            return recipe->isDownloaded() && steps.size() > kTo && steps.at(kTo)->audioPath()
-                && QFile::exists(*steps.at(kTo)->audioPath());
-        },
-        60000);
-    return there ? recipe : nullptr;
+    const auto steps = recipe.orderedSteps();
+    return steps.size() > kTo && steps.at(kTo)->audioPath() && QFile::exists(*steps.at(kTo)->audioPath());
 }
 
 // The player in the application window at the phone's size, holding the class. A window that
@@ -442,24 +432,9 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("SAVORLANE_HOME", QFile::encodeName(home.path()));
     DevServer server;
-    if (!server.isRunning()) {
-        std::fprintf(stderr, "bench_class_player: no development service: %s\n", qPrintable(server.errorString()));
+    const auto recipe = prepareSampleClass("bench_class_player", server, kClass, switchTargetReady);
+    if (!recipe)
         return 1;
-    }
-    KTDataManager::initialize();
-    KTFileManager::initialize();
-    KTServerDataManager::initialize();
-    KTDeviceIdiom::set(KTIdiom::Phone);
-    KTDeviceOrientation::set(Qt::LandscapeOrientation);
-    if (!importSampleCatalogue()) {
-        std::fprintf(stderr, "bench_class_player: the sample catalogue did not sync\n");
-        return 1;
-    }
-    const auto recipe = downloadedClass();
-    if (!recipe) {
-        std::fprintf(stderr, "bench_class_player: %s did not download\n", qPrintable(kClass));
-        return 1;
-    }
     const QUrl openingVideo = recipe->orderedSteps().at(kOpening)->videoUrl();
     std::printf("%s, %lld steps; phone size; platform %s\n", qPrintable(kClass),
                 static_cast<long long>(recipe->orderedSteps().size()), qPrintable(QGuiApplication::platformName()));

@@ -10,6 +10,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_voice [rounds] [seconds]
 // (default 2 rounds of the latency set and 3 turns of 10 s a side).
 #include "percentile.h"
+#include "sample_class.h"
 #include "spin_until.h"
 
 #include "DevServer.h"
@@ -51,16 +52,6 @@ double processCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-std::shared_ptr<KTRecipe> downloadedClass()
-{
-    auto recipe = KTRecipe::byId(kClass);
-    if (!recipe)
-        return nullptr;
-    recipe->removeFiles();
-    recipe->downloadClass();
-    const bool there = spinUntil([&] { return recipe->isDownloaded(); }, 60000);
-    return there ? recipe : nullptr;
-}
 }
 
 int main(int argc, char **argv)
@@ -76,24 +67,9 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("SAVORLANE_HOME", QFile::encodeName(home.path()));
     DevServer server;
-    if (!server.isRunning()) {
-        std::fprintf(stderr, "bench_voice: no development service: %s\n", qPrintable(server.errorString()));
+    const auto recipe = prepareSampleClass("bench_voice", server, kClass, [](const KTRecipe &) { return true; });
+    if (!recipe)
         return 1;
-    }
-    KTDataManager::initialize();
-    KTFileManager::initialize();
-    KTServerDataManager::initialize();
-    KTDeviceIdiom::set(KTIdiom::Phone);
-    KTDeviceOrientation::set(Qt::LandscapeOrientation);
-    if (!importSampleCatalogue()) {
-        std::fprintf(stderr, "bench_voice: the sample catalogue did not sync\n");
-        return 1;
-    }
-    const auto recipe = downloadedClass();
-    if (!recipe) {
-        std::fprintf(stderr, "bench_voice: %s did not download\n", qPrintable(kClass));
-        return 1;
-    }
 
     SceneWindow window(SceneWindow::kPhone);
     auto *player = qobject_cast<KTRecipeClassViewController *>(
