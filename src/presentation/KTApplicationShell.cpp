@@ -24,6 +24,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 bool hasDisplay()
@@ -255,9 +256,16 @@ int KTApplicationShell::run(int argc, char **argv)
         shell.delegate()->openURL(link);
 
     if (tour) {
-        connect(&shell, &KTApplicationShell::firstFrameSwapped, &app,
-                [&] { QCoreApplication::exit(tour->run(*shell.window(), *shell.rootViewController()) ? 0 : 1); },
-                Qt::QueuedConnection);
+        connect(&shell, &KTApplicationShell::firstFrameSwapped, &app, [&] {
+            const bool all = tour->run(*shell.window(), *shell.rootViewController());
+            // Once its pictures are saved a tour ends here, its service stopped and its data root
+            // removed, without tearing the screens down: a rare crash in that teardown (in Qt
+            // 6.4's media pipelines, not yet pinned down) would otherwise fail a complete tour.
+            tour.reset();
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(all ? 0 : 1);
+        }, Qt::QueuedConnection);
         return app.exec();
     }
 
