@@ -14,7 +14,10 @@ bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, arguments);
+    // sox's noise and dither are random unless asked to repeat: the same audio on every run, or
+    // a recognition on the edge of its bounds would pass one run and fail the next.
+    const bool sox = program == QLatin1String("sox");
+    process.start(program, sox ? QStringList{QStringLiteral("-R")} + arguments : arguments);
     return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
