@@ -61,3 +61,33 @@ TEST(WithXvfb, GivesTheTestADisplayOfItsOwnOnXcb)
     EXPECT_EQ(run.exitCode, 3) << "the test's own exit code comes back: " << run.errors.toStdString();
     EXPECT_TRUE(run.output.startsWith(QStringLiteral("xcb :"))) << run.output.toStdString();
 }
+
+// Short-lived clients (the accessibility bus reading a root window property, say) come and go
+// while the test's own program connects: no connection may be refused because the server
+// reset itself when its last client left.
+TEST(WithXvfb, RefusesNoConnectionWhileOtherClientsComeAndGo)
+{
+    const QString connectLoop = QStringLiteral(
+        "import ctypes\n"
+        "x = ctypes.CDLL('libX11.so.6')\n"
+        "x.XOpenDisplay.restype = ctypes.c_void_p\n"
+        "x.XOpenDisplay.argtypes = [ctypes.c_char_p]\n"
+        "x.XCloseDisplay.argtypes = [ctypes.c_void_p]\n"
+        "refused = 0\n"
+        "for _ in range(300):\n"
+        "    display = x.XOpenDisplay(None)\n"
+        "    if display:\n"
+        "        x.XCloseDisplay(display)\n"
+        "    else:\n"
+        "        refused += 1\n"
+        "print('refused', refused)\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CONNECT_LOOP"), connectLoop);
+    const ScriptRun run = withXvfb(environment, {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                           QStringLiteral("/usr/bin/python3 -c \"$CONNECT_LOOP\" & "
+                                                          "/usr/bin/python3 -c \"$CONNECT_LOOP\"; wait")});
+    if (run.exitCode == 77)
+        GTEST_SKIP() << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output.count(QStringLiteral("refused 0\n")), 2) << run.output.toStdString();
+}
