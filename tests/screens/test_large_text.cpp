@@ -2,6 +2,7 @@
 // screen (weekly menu and library) at both idioms, saved as large-text-<scene>-<idiom>.png in
 // the test output folder, with no text drawn past its own box, and the factor's parsing.
 #include "MainScreenFixture.h"
+#include "RecipeDetailAtRest.h"
 #include "SceneWindow.h"
 
 #include "presentation/KTStoryboard.h"
@@ -168,17 +169,8 @@ TEST_F(LargeText, TheRecipeDetailKeepsItsTextsInPlace)
         SCOPED_TRACE(idiom.name);
         KTDeviceIdiom::set(idiom.kind);
         SceneWindow window(idiom.size);
-        auto *detail = qobject_cast<KTRecipeDetailViewController *>(window.push(QStringLiteral("KTRecipeDetailViewController")));
-        ASSERT_TRUE(detail);
-        auto recipe = KTRecipe::create();
-        recipe->_set(QStringLiteral("name"), kLongName);
-        recipe->_set(QStringLiteral("isPromo"), false);
-        recipe->_set(QStringLiteral("imageFile"), QString(DevServer::sampleCatalogue() + QStringLiteral("/content/roast/chicken/lemon/beauty.jpg")));
-        detail->setRecipe(recipe);
-        detail->showWithFrame(QRectF());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return KTView(detail->imageView()).frame() == detail->restingFrame()
-                                                 && KTView(detail->imageView()).animationsInFlight() == 0; }, 5000));
-        QTest::qWait(100);
+        KTRecipeDetailViewController *detail = showRecipeDetailAtRest(window, kLongName, false);
+        ASSERT_TRUE(detail) << "the detail's picture came to rest";
         expectFits(window, QStringLiteral("KTRecipeDetailViewController-") + QLatin1String(idiom.name));
         detail->setRecipe(nullptr);
     }

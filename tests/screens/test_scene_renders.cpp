@@ -1,5 +1,6 @@
 // Every scene of the presentation screens at the phone and the tablet size, saved as
 // <scene>-<idiom>.png in the test output folder.
+#include "RecipeDetailAtRest.h"
 #include "SceneWindow.h"
 #include "StepsMenuHost.h"
 
@@ -168,17 +169,9 @@ TEST(SceneRenders, TheRecipeDetailDrawsAtBothSizes)
             SCOPED_TRACE(std::string(size.idiom) + (promo ? " promotion" : " class"));
             KTDeviceIdiom::set(size.kind);
             SceneWindow window(size.size);
-            auto *detail = qobject_cast<KTRecipeDetailViewController *>(window.push(QStringLiteral("KTRecipeDetailViewController")));
-            ASSERT_TRUE(detail);
-            auto recipe = KTRecipe::create();
-            recipe->_set(QStringLiteral("name"), promo ? QStringLiteral("Spring Kitchen Box") : QStringLiteral("Roast Chicken with Lemon"));
-            recipe->_set(QStringLiteral("isPromo"), promo);
-            recipe->_set(QStringLiteral("imageFile"), QString(DevServer::sampleCatalogue() + QStringLiteral("/content/roast/chicken/lemon/beauty.jpg")));
-            detail->setRecipe(recipe);
-            detail->showWithFrame(QRectF());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return KTView(detail->imageView()).frame() == detail->restingFrame()
-                                                     && KTView(detail->imageView()).animationsInFlight() == 0; }, 5000));
-            QTest::qWait(100);
+            KTRecipeDetailViewController *detail = showRecipeDetailAtRest(
+                window, promo ? QStringLiteral("Spring Kitchen Box") : QStringLiteral("Roast Chicken with Lemon"), promo);
+            ASSERT_TRUE(detail) << "the detail's picture came to rest";
             const QString name = QStringLiteral("KTRecipeDetailViewController%1-%2").arg(promo ? QStringLiteral("-promo") : QString(), QLatin1String(size.idiom));
             const QImage shot = window.saveShot(name);
             EXPECT_EQ(shot.size(), size.size);
