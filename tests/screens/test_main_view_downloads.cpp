@@ -216,7 +216,7 @@ TEST_F(MainScreenDownloads, ThreeClassesFromTheQueuePanelIntoMyDownloads)
         QTest::mouseMove(screen.window.window(), (from - QPointF(15 * step, 0)).toPoint());
     }
     QTest::mouseRelease(screen.window.window(), Qt::LeftButton, {}, (from - QPointF(120, 0)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cell->isShowingDelete(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell && cell->isShowingDelete(); }, 5000)) << "the swiped row stays";
     const QPointF deleteArea = cell->mapToScene(QPointF(cell->width() - cell->deleteWidth() / 2, cell->height() / 2));
     QTest::mouseClick(screen.window.window(), Qt::LeftButton, {}, deleteArea.toPoint());
     EXPECT_EQ(swiped->status(), KTQueueObject::Cancelled);
