@@ -94,6 +94,9 @@ KTVoiceError KTVoiceDecoder::open(const QString &modelDirectory, QString *detail
     const VoiceModule *module = voiceModule(detail);
     if (!module)
         return KTVoiceError::ModuleMissing;
+    // Besides the usual pronunciations, the dictionary has "next" without its N, which merges into
+    // the wake word's closing N when spoken fast, and "back" with the open vowel of British
+    // English: without them those two were heard as "repeat" and "pause".
     const QString dictionary = voiceFile(QStringLiteral("savorlane-voice.dict"));
     const QString grammar = voiceFile(QStringLiteral("savorlane-voice.gram"));
     // PocketSphinx reports a missing model folder only through its log; tell it here.
