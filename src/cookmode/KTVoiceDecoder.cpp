@@ -28,10 +28,10 @@ struct VoiceModule {
 constexpr const char *kSilenceFrames = "20";
 // The grammar reads every utterance as some command, so only short utterances that fit it
 // well count: a command is two words, a narration sentence many more. Both bounds sit between
-// spoken commands and the sample classes' narration sentences (tests/cookmode), and the gap
-// there is narrow.
+// spoken commands and the sample classes' narration sentences (tests/cookmode): the score
+// midway between the worst command (about -4690 a second) and the best-fitting sentence (-5160).
 constexpr double kLongestCommandSeconds = 1.8;
-constexpr double kWorstScorePerSecond = -4700;
+constexpr double kWorstScorePerSecond = -4900;
 
 // Loaded once, when voice is first switched on, and kept for the life of the process.
 const VoiceModule *voiceModule(QString *failure)
