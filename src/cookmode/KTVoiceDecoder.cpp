@@ -26,12 +26,13 @@ struct VoiceModule {
 // The silence (in 10 ms frames) that ends an utterance: a command is read this long after its
 // last word.
 constexpr const char *kSilenceFrames = "20";
-// The grammar reads every utterance as some command, so only short utterances that fit it
-// well count: a command is two words, a narration sentence many more. Both bounds sit between
-// spoken commands and the sample classes' narration sentences (tests/cookmode), and the gap
-// there is narrow.
+// Most speech that is no command ends in the grammar's phone loop; of the few sentences that the
+// grammar still reads as a command, only short ones that fit it well would count. The score
+// bound sits midway between the worst spoken command (about -6650 a second) and the
+// best-fitting sample class narration sentence (-8510, tests/cookmode); the longest command
+// lasts 1.56 s.
 constexpr double kLongestCommandSeconds = 1.8;
-constexpr double kWorstScorePerSecond = -4700;
+constexpr double kWorstScorePerSecond = -7600;
 
 // Loaded once, when voice is first switched on, and kept for the life of the process.
 const VoiceModule *voiceModule(QString *failure)
@@ -94,8 +95,12 @@ KTVoiceError KTVoiceDecoder::open(const QString &modelDirectory, QString *detail
     const VoiceModule *module = voiceModule(detail);
     if (!module)
         return KTVoiceError::ModuleMissing;
+    // Besides the usual pronunciations, the dictionary has "next" without its N, which merges into
+    // the wake word's closing N when spoken fast, and "back" with the open vowel of British
+    // English (without them those two were heard as "repeat" and "pause"), and one word for each
+    // phone of the model, for the grammar's loop.
     const QString dictionary = voiceFile(QStringLiteral("savorlane-voice.dict"));
-    const QString grammar = voiceFile(QStringLiteral("savorlane-voice.gram"));
+    const QString grammar = voiceFile(QStringLiteral("savorlane-voice.fsg"));
     // PocketSphinx reports a missing model folder only through its log; tell it here.
     if (dictionary.isEmpty() || grammar.isEmpty() || !QFileInfo(modelDirectory + QStringLiteral("/mdef")).exists()) {
         *detail = QStringLiteral("the voice model is not installed (") + modelDirectory + QLatin1Char(')');

@@ -30,13 +30,14 @@ struct Decoder {
     long long utteranceStart = 0;
 };
 
-// A decoder of the command grammar `grammar` (JSGF) over `model` (an acoustic model folder) and
-// `dictionary`, cut into utterances by its voice activity detection; null with `error` filled.
+// A decoder of the command grammar `grammar` (a PocketSphinx FSG file) over `model` (an acoustic
+// model folder) and `dictionary`, cut into utterances by its voice activity detection; null with
+// `error` filled.
 Q_DECL_EXPORT void *kt_voice_open(const char *model, const char *dictionary, const char *grammar,
                                   const char *silenceFrames, char *error, int errorSize)
 {
     err_set_logfp(nullptr);
-    cmd_ln_t *config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model, "-dict", dictionary, "-jsgf", grammar,
+    cmd_ln_t *config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model, "-dict", dictionary, "-fsg", grammar,
                                    "-vad_postspeech", silenceFrames, "-dither", "yes", "-logfn", "/dev/null", nullptr);
     if (!config) {
         copyText("the recognizer refused its settings", error, errorSize);

@@ -57,28 +57,6 @@ const KTVoiceCommand kCommands[] = {KTVoiceCommand::Next, KTVoiceCommand::Back, 
 const char *const kVoices[] = {"en-us", "en", "en-gb-x-rp"};
 const int kSpeeds[] = {120, 160, 200};
 
-// What the recognizer gets wrong in this synthetic speech today, kept in sight rather than
-// hidden: espeak-ng's "en" voice says "back" so that it reads as "pause" or not at all, and
-// "next" at 200 words a minute in "en-us" scores just below the bar that keeps narration out.
-const struct {
-    const char *voice;
-    int speed;
-    KTVoiceCommand command;
-} kKnownMisses[] = {
-    {"en", 120, KTVoiceCommand::Back},
-    {"en", 160, KTVoiceCommand::Back},
-    {"en", 200, KTVoiceCommand::Back},
-    {"en-us", 200, KTVoiceCommand::Next},
-};
-
-bool knownMiss(const char *voice, int speed, KTVoiceCommand command)
-{
-    for (const auto &miss : kKnownMisses) {
-        if (qstrcmp(miss.voice, voice) == 0 && miss.speed == speed && miss.command == command)
-            return true;
-    }
-    return false;
-}
 }
 
 // Every command once, in each voice and speed; the time given is where the command word ends.
@@ -96,8 +74,6 @@ TEST_F(KeywordSpotterTest, HearsEachCommandInSeveralVoicesAndSpeeds)
                 const Heard heard = listen(wav);
                 ++cases;
                 const QString label = QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(voice)).arg(speed).arg(text);
-                if (knownMiss(voice, speed, command))
-                    continue;
                 if (heard.commands.size() != 1 || heard.commands.first().command != command) {
                     misses << label + QStringLiteral(" -> [") + words(heard.commands) + QLatin1Char(']');
                     continue;
