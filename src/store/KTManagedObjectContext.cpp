@@ -13,6 +13,7 @@
 
 namespace {
 using KTStoreValues::isNil;
+constexpr int kMainCacheKilobytes = 512;
 std::atomic<qint64> nextTemporaryRow{-1};
 
 QString quoted(const QString &name)
@@ -119,8 +120,14 @@ void KTManagedObjectContext::performAndWait(const KTDispatch::Block &block)
 
 KTSqliteDatabase *KTManagedObjectContext::reader()
 {
-    if (!connection)
+    if (!connection) {
         connection = std::make_unique<KTSqliteDatabase>(persistentStore.path(), false);
+        // The main context's connection lives as long as the application. Its reads are full
+        // scans of the catalogue, which SQLite's default 2 MB of pages does not hold either, and
+        // look-ups that touch a few pages; so it keeps the inner pages of the trees, not 2 MB.
+        if (kind == Concurrency::Main && connection->isOpen())
+            connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kMainCacheKilobytes));
+    }
     if (!connection->isOpen())
         return nullptr;
     // A private context reads one snapshot from its first read until its block ends or it
