@@ -44,9 +44,12 @@ int appSide(int argc, char **argv, int settleMs)
     if (!main)
         return 1;
     window.navigation()->pushViewController(main, false);
-    auto *menu = main->findChild<KTMainMenuViewController *>();
-    if (!menu)
+    // The main screen embeds its menu once its first frame is on screen.
+    KTMainMenuViewController *menu = nullptr;
+    if (!QTest::qWaitFor([&] { return (menu = main->findChild<KTMainMenuViewController *>()) != nullptr; }, 5000)) {
+        std::fprintf(stderr, "bench_main_memory: the main menu did not show\n");
         return 1;
+    }
     menu->setSelectedIndexPath(KTIndexPath{0, KTMainMenuViewController::ClassLibrary});
     if (!QTest::qWaitFor([&] { return main->mode() == KTMainViewController::Library; }, 5000)) {
         std::fprintf(stderr, "bench_main_memory: the library did not show\n");

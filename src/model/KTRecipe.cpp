@@ -285,11 +285,16 @@ QList<std::shared_ptr<KTRecipe>> KTRecipe::downloadedRecipes()
     return fetch(QStringLiteral("%K != nil AND %K != 0"), {QStringLiteral("downloaded"), QStringLiteral("status")}, QStringLiteral("name"));
 }
 
-// The library: recipes that are not promotional and not of status 0, by name.
+// The library: recipes that are not promotional and not of status 0, by name. Its grid shows a
+// screenful of thousands, so they come as faults that read their values when a cell asks.
 QList<std::shared_ptr<KTRecipe>> KTRecipe::libraryRecipes(int limit)
 {
-    return fetch(QStringLiteral("%K = 0 AND %K != 0"), {QStringLiteral("isPromo"), QStringLiteral("status")}, QStringLiteral("name"),
-                 limit);
+    KTFetchRequest request{entityName(),
+                           KTPredicate::parse(QStringLiteral("%K = 0 AND %K != 0"), {QStringLiteral("isPromo"), QStringLiteral("status")}),
+                           {{QStringLiteral("name"), true}},
+                           limit,
+                           true};
+    return as<KTRecipe>(KTDefaultContext().executeFetch(request));
 }
 
 QList<std::shared_ptr<KTRecipe>> KTRecipe::all()

@@ -45,7 +45,10 @@ void KTImageView::setImageWithURL(const QUrl &url, std::function<void()> onCompl
     }
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "image/*");
-    request.setSslConfiguration(KTNetwork::tlsConfiguration());
+    // Content may be served over plain http; only an https address needs the TLS stack and its
+    // trusted authorities, whose libraries and certificates hold megabytes once loaded.
+    if (url.scheme() == QLatin1String("https"))
+        request.setSslConfiguration(KTNetwork::tlsConfiguration());
     // The reply, not the view, carries the handler: a view released meanwhile is only held
     // weakly, and its caller still hears of the success.
     QNetworkReply *reply = KTNetwork::shared().get(request);

@@ -175,10 +175,10 @@ void KTSearchService::prepareForSearch()
         return;
     try {
         auto *cache = search::FieldCache::DEFAULT();
-        for (const wchar_t *field : {L"s", L"id"}) {
-            if (hasTerms(*index->reader, field))
-                cache->getStrings(index->reader.get(), field);
-        }
+        if (hasTerms(*index->reader, L"s"))
+            cache->getStringIndex(index->reader.get(), L"s");
+        if (hasTerms(*index->reader, L"id"))
+            cache->getStrings(index->reader.get(), L"id");
     } catch (CLuceneError &error) {
         qCWarning(lcData) << "cannot read the search index:" << describe(error);
     }
@@ -275,13 +275,14 @@ QStringList KTSearchService::search(const QString &format, const QStringList &ar
             return {};
         }
         auto *cache = search::FieldCache::DEFAULT();
-        TCHAR **keys = cache->getStrings(index->reader.get(), sortName.c_str())->stringArray;
+        // Sort keys repeat (many recipes share a timestamp): each document holds the position of
+        // its key among the field's terms, which are in text order, rather than a copy of it.
+        const int32_t *keys = cache->getStringIndex(index->reader.get(), sortName.c_str())->stringIndex->order;
         TCHAR **ids = cache->getStrings(index->reader.get(), L"id")->stringArray;
-        // Hits arrive in index order; a stable sort keeps it among equal keys.
+        // Hits arrive in index order; a stable sort keeps it among equal keys. A document
+        // without a key is at position 0, before every key.
         std::stable_sort(hits.docs.begin(), hits.docs.end(), [&](int32_t a, int32_t b) {
-            const TCHAR *left = keys[a] ? keys[a] : L"";
-            const TCHAR *right = keys[b] ? keys[b] : L"";
-            return ascending ? wcscmp(left, right) < 0 : wcscmp(right, left) < 0;
+            return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
         });
         QStringList identifiers;
         identifiers.reserve(qsizetype(hits.docs.size()));

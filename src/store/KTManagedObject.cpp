@@ -21,13 +21,17 @@ KTManagedObject::~KTManagedObject() = default;
 
 void KTManagedObject::resolve(int attribute) const
 {
-    if (attribute >= 0 && (deferred >> attribute & 1))
+    if (attribute < 0)
+        return;
+    if (fault && context)
+        context->fulfill(const_cast<KTManagedObject &>(*this));
+    if (deferred >> attribute & 1)
         resolveAll();
 }
 
 void KTManagedObject::resolveAll() const
 {
-    if (!deferred)
+    if (!deferred || fault)
         return;
     deferred = 0;
     // Records are never made const; a read that needs the deferred values completes them.
@@ -43,18 +47,23 @@ int KTManagedObject::indexOf(const KTAttributeKey &attribute) const
     return ours ? index : -1;
 }
 
+const QVariant &KTManagedObject::valueAt(int index) const
+{
+    static const QVariant none;
+    resolve(index);
+    // A fault whose context is gone has nothing to read its values from.
+    return index < 0 || size_t(index) >= values.size() ? none : values[size_t(index)];
+}
+
 QVariant KTManagedObject::value(const KTAttributeKey &attribute) const
 {
-    const int index = indexOf(attribute);
-    resolve(index);
-    return index < 0 || isNil(values[size_t(index)]) ? QVariant() : values[size_t(index)];
+    const QVariant &stored = valueAt(indexOf(attribute));
+    return isNil(stored) ? QVariant() : stored;
 }
 
 QVariant KTManagedObject::_get(const QString &key) const
 {
-    const int index = description->attributeIndex(key);
-    resolve(index);
-    return index < 0 ? QVariant() : values[size_t(index)];
+    return valueAt(description->attributeIndex(key));
 }
 
 QVariant KTManagedObject::_processValue(const QVariant &value)
@@ -122,6 +131,8 @@ void KTManagedObject::setAt(int index, const QVariant &value)
     if (index < 0)
         return;
     resolve(index);
+    if (size_t(index) >= values.size())
+        return;
     QVariant coerced = coerce(description->attributes[size_t(index)], value);
     QVariant &current = values[size_t(index)];
     if (isNil(coerced) && isNil(current))

@@ -29,6 +29,8 @@ public:
     KTManagedObjectContext *managedObjectContext() const { return context; }
     KTObjectID objectID() const { return id; }
     bool isDeleted() const { return deleted; }
+    // Fetched as a fault and not read yet: only its id is in memory.
+    bool isFault() const { return fault; }
 
     // Typed access by the entity class's keys: text and dates are absent when unset, whole
     // numbers, flags and fractions read 0.
@@ -89,9 +91,13 @@ private:
     void setAt(int index, const QVariant &value);
 
     QVariant coerce(const KTAttributeDescription &attribute, const QVariant &value) const;
-    // Works out the deferred values when the attribute is one of them, or all of them.
+    // Reads the stored values of a record fetched as a fault, then works out the deferred
+    // values when the attribute is one of them.
     void resolve(int attribute) const;
+    // Works out all deferred values; a fault keeps waiting for its first read.
     void resolveAll() const;
+    // The value at an attribute's position, the stored values read first when still a fault.
+    const QVariant &valueAt(int index) const;
     const QList<KTObjectID> &links(int relationship) const;
     // The loaded targets of a relationship (by its index), null until read or set.
     QList<KTObjectID> *loaded(int relationship) const;
@@ -102,6 +108,8 @@ private:
     KTManagedObjectContext *context = nullptr;
     KTObjectID id;
     bool deleted = false;
+    // Fetched for a long list: only the id is known until an attribute is first read or written.
+    mutable bool fault = false;
     std::vector<QVariant> values;
     mutable quint64 deferred = 0; // attributes not worked out yet, see deferAttributes
     quint64 changedAttributes = 0; // one bit per attribute index

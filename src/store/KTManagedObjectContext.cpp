@@ -13,6 +13,7 @@
 
 namespace {
 using KTStoreValues::isNil;
+constexpr int kMainCacheKilobytes = 512;
 std::atomic<qint64> nextTemporaryRow{-1};
 
 QString quoted(const QString &name)
@@ -119,8 +120,14 @@ void KTManagedObjectContext::performAndWait(const KTDispatch::Block &block)
 
 KTSqliteDatabase *KTManagedObjectContext::reader()
 {
-    if (!connection)
+    if (!connection) {
         connection = std::make_unique<KTSqliteDatabase>(persistentStore.path(), false);
+        // The main context's connection lives as long as the application. Its reads are full
+        // scans of the catalogue, which SQLite's default 2 MB of pages does not hold either, and
+        // look-ups that touch a few pages; so it keeps the inner pages of the trees, not 2 MB.
+        if (kind == Concurrency::Main && connection->isOpen())
+            connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kMainCacheKilobytes));
+    }
     if (!connection->isOpen())
         return nullptr;
     // A private context reads one snapshot from its first read until its block ends or it
@@ -164,6 +171,9 @@ void KTManagedObjectContext::deleteObject(const std::shared_ptr<KTManagedObject>
 {
     if (!object || object->context != this || object->deleted)
         return;
+    // The did-save notification carries the values a deleted record held.
+    if (object->fault)
+        fulfill(*object);
     object->deleted = true;
     updated.remove(object->id);
     if (inserted.remove(object->id))
@@ -180,7 +190,8 @@ QString KTManagedObjectContext::selectColumns(const KTEntityDescription &entity)
 }
 
 std::shared_ptr<KTManagedObject> KTManagedObjectContext::materialize(const KTEntityDescription &hierarchy, qint64 row,
-                                                                     const KTSqliteStatement &statement, int firstColumn)
+                                                                     const KTSqliteStatement &statement, int firstColumn,
+                                                                     bool asFault)
 {
     const KTObjectID probe{&hierarchy, row};
     if (auto known = registered.value(probe))
@@ -192,10 +203,28 @@ std::shared_ptr<KTManagedObject> KTManagedObjectContext::materialize(const KTEnt
     object->description = entity;
     object->context = this;
     object->id = KTObjectID{entity, row};
-    readValues(*object, statement, firstColumn);
     registered.insert(object->id, object);
+    if (asFault) {
+        object->fault = true;
+        return object;
+    }
+    readValues(*object, statement, firstColumn);
     object->awakeFromFetch();
     return object;
+}
+
+void KTManagedObjectContext::fulfill(KTManagedObject &object)
+{
+    object.fault = false;
+    auto *statement = lookupStatement(object.entity(), -1);
+    if (statement) {
+        statement->bindInt64(1, object.id.row);
+        if (statement->step())
+            readValues(object, *statement, 2);
+        statement->reset();
+    }
+    object.values.resize(object.entity().attributes.size());
+    object.awakeFromFetch();
 }
 
 void KTManagedObjectContext::readValues(KTManagedObject &object, const KTSqliteStatement &statement, int firstColumn)
@@ -297,8 +326,9 @@ QList<std::shared_ptr<KTManagedObject>> KTManagedObjectContext::executeFetch(con
     }
     order.append(QStringLiteral("id ASC"));
     const bool pending = hasChanges();
+    const QString columns = request.returnsFaults ? QStringLiteral("id,entity") : selectColumns(*entity);
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
-                      .arg(selectColumns(*entity), quoted(entity->table), where, order.join(QLatin1Char(',')));
+                      .arg(columns, quoted(entity->table), where, order.join(QLatin1Char(',')));
     if (request.fetchLimit > 0 && !pending)
         sql += QStringLiteral(" LIMIT ") + QString::number(request.fetchLimit);
 
@@ -316,7 +346,7 @@ QList<std::shared_ptr<KTManagedObject>> KTManagedObjectContext::executeFetch(con
     QList<std::shared_ptr<KTManagedObject>> results;
     QSet<KTObjectID> seen;
     while (statement.step()) {
-        auto object = materialize(*entity, statement.int64(0), statement, 2);
+        auto object = materialize(*entity, statement.int64(0), statement, 2, request.returnsFaults);
         if (!object || object->deleted || (updated.contains(object->id) && !matches(*object)))
             continue;
         seen.insert(object->id);
@@ -371,7 +401,7 @@ std::shared_ptr<KTManagedObject> KTManagedObjectContext::pendingMatch(const KTEn
 {
     const auto matches = [&](const KTManagedObject &object) {
         return object.context == this && !object.deleted && entity.kinds.contains(object.entity().name)
-            && compareValues(object.values[size_t(attribute)], value) == 0;
+            && compareValues(object.valueAt(attribute), value) == 0;
     };
     const auto &description = entity.attributes[size_t(attribute)];
     if (description.indexed) {
@@ -412,7 +442,7 @@ std::shared_ptr<KTManagedObject> KTManagedObjectContext::fetchFirst(const QStrin
     std::shared_ptr<KTManagedObject> found;
     while (!found && statement->step()) {
         auto object = materialize(*entity, statement->int64(0), *statement, 2);
-        if (object && !object->deleted && compareValues(object->values[size_t(attribute)], value) == 0)
+        if (object && !object->deleted && compareValues(object->valueAt(attribute), value) == 0)
             found = std::move(object);
     }
     statement->reset();
@@ -577,7 +607,8 @@ void KTManagedObjectContext::mergeChanges(const QList<KTObjectID> &changed, cons
     }
     for (const auto &id : changed) {
         const auto object = registered.value(id);
-        if (!object)
+        // A fault reads the store as it is when first asked.
+        if (!object || object->fault)
             continue;
         // Deferred values are worked out from what was read before the other save.
         object->resolveAll();

@@ -25,6 +25,9 @@ struct KTFetchRequest {
     std::optional<KTPredicate> predicate;
     QList<KTSortDescriptor> sortDescriptors;
     int fetchLimit = 0;
+    // Records not registered yet come as faults, which read their values when first asked:
+    // for long lists of which a screen shows a few.
+    bool returnsFaults = false;
 };
 
 // A scratch pad of records over the store. Fetches read the store and include the pad's own
@@ -72,8 +75,12 @@ private:
     // The record this context holds under the id, unsaved or stored.
     std::shared_ptr<KTManagedObject> record(const KTObjectID &id) const;
     void finishReading();
+    // The registered record of the row, or a new one read from the statement's row (only its
+    // entity when it is to be a fault).
     std::shared_ptr<KTManagedObject> materialize(const KTEntityDescription &entity, qint64 row,
-                                                 const KTSqliteStatement &statement, int firstColumn);
+                                                 const KTSqliteStatement &statement, int firstColumn, bool asFault = false);
+    // Reads a fault's stored values; a row gone meanwhile leaves them all unset.
+    void fulfill(KTManagedObject &object);
     void readValues(KTManagedObject &object, const KTSqliteStatement &statement, int firstColumn);
     // The statement kept prepared on the context's connection that reads records by one
     // attribute, or by row when the attribute is -1.
