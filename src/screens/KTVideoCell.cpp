@@ -150,8 +150,7 @@ void KTVideoCell::onReadyWait()
 {
     if (!isReady())
         return;
-    disconnect(readyWait);
-    readyWait = {};
+    stopReadyWait();
     play();
 }
 
@@ -169,6 +168,8 @@ void KTVideoCell::onPlay()
 
 void KTVideoCell::pause()
 {
+    // A pause holds until the next play: the video's readiness does not start it again.
+    stopReadyWait();
     if (player)
         QMetaObject::invokeMethod(player, "pause");
 }
@@ -187,11 +188,15 @@ void KTVideoCell::onPlayComplete()
 
 void KTVideoCell::_cleanupPlayer()
 {
-    if (readyWait) {
-        disconnect(readyWait);
-        readyWait = {};
-    }
     pause();
+}
+
+void KTVideoCell::stopReadyWait()
+{
+    if (!readyWait)
+        return;
+    disconnect(readyWait);
+    readyWait = {};
 }
 
 bool KTVideoCell::makePlayer()

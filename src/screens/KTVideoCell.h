@@ -48,6 +48,7 @@ public:
     // Plays once the video is ready, and only while the cell is active; at most one wait for
     // readiness is pending.
     void play();
+    // Pauses until the next play, dropping a wait for readiness.
     virtual void pause();
     // Back to the start of the video, when it is ready.
     virtual void reset();
@@ -91,6 +92,7 @@ private slots:
 
 private:
     QMetaMethod statusSignal() const;
+    void stopReadyWait();
     bool makePlayer();
     void _showVideoLayer();
     void _hideVideoLayer();
