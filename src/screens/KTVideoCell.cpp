@@ -135,6 +135,10 @@ void KTVideoCell::play()
             pause();
         return;
     }
+    // A loading video is asked to play at once: the backend then plays from its first decoded
+    // frame, where playing it only once it has loaded paused costs one more turn (about 15 ms).
+    if (active)
+        onPlay();
     if (readyWait)
         return;
     readyWait = connect(player, statusSignal(), this, metaObject()->method(metaObject()->indexOfSlot("onReadyWait()")));
