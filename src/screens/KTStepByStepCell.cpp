@@ -50,10 +50,6 @@ void KTStepByStepCell::_setActive(bool isActive)
         return;
     _mute_audio = false;
     updateVideo(existingFile(step->videoUrl()));
-    // The narration loads beside the video rather than after it is ready, so both can start
-    // together without the video waiting for the narration's player to be made.
-    if (!_audio_player && !_audio_url.isEmpty())
-        makeAudioPlayer();
     rewindNarration();
 }
 
@@ -63,11 +59,46 @@ QUrl KTStepByStepCell::existingFile(const QUrl &url)
     return url.isLocalFile() && QFileInfo::exists(url.toLocalFile()) ? url : QUrl();
 }
 
+bool KTStepByStepCell::narrationDue() const
+{
+    return !_mute_audio && !narrationFinished && !_audio_url.isEmpty();
+}
+
 void KTStepByStepCell::onPlay()
 {
-    if (!_mute_audio && !narrationFinished && !_audio_url.isEmpty() && (_audio_player || makeAudioPlayer()))
-        QMetaObject::invokeMethod(_audio_player.data(), "play");
     KTVideoCell::onPlay();
+    if (!narrationDue())
+        return;
+    if (_audio_player)
+        QMetaObject::invokeMethod(_audio_player.data(), "play");
+    else
+        awaitFirstFrame();
+}
+
+// The narration's player is made once the video shows its first frame: making it and loading its
+// file beside the video's loading held that frame back, as the frame reaches the video item on
+// the GUI thread.
+void KTStepByStepCell::awaitFirstFrame()
+{
+    if (firstFrameWait)
+        return;
+    QObject *sink = videoOutput() ? videoOutput()->property("videoSink").value<QObject *>() : nullptr;
+    if (!sink)
+        return;
+    const QMetaObject *type = sink->metaObject();
+    firstFrameWait = connect(sink, type->method(type->indexOfSignal("videoFrameChanged(QVideoFrame)")), this,
+                             metaObject()->method(metaObject()->indexOfSlot("onFirstFrame()")));
+}
+
+void KTStepByStepCell::onFirstFrame()
+{
+    disconnect(firstFrameWait);
+    firstFrameWait = {};
+    // A pause or a step change before the frame leaves the narration to the next play.
+    const bool playing = videoPlayer() && videoPlayer()->property("playbackState").toInt() == QMediaPlayer::PlayingState;
+    if (!isActive() || !playing || !narrationDue() || (!_audio_player && !makeAudioPlayer()))
+        return;
+    QMetaObject::invokeMethod(_audio_player.data(), "play");
 }
 
 void KTStepByStepCell::pause()
@@ -102,6 +133,8 @@ void KTStepByStepCell::onReplayPress()
 
 void KTStepByStepCell::_cleanupPlayer()
 {
+    disconnect(firstFrameWait);
+    firstFrameWait = {};
     KTVideoCell::_cleanupPlayer();
     releaseAudioPlayer();
 }

@@ -45,8 +45,8 @@ public:
     // Back to the start of the video and of the narration.
     void reset() override;
 
-    // The narration's player, made on the first play that needs it; null before, and when the
-    // step has no narration that loads.
+    // The narration's player, made at the video's first frame on the first play that needs it;
+    // null before, and when the step has no narration that loads.
     // A QMediaPlayer, held as a plain object like the video's.
     QObject *audioPlayer() const { return _audio_player.data(); }
 
@@ -61,8 +61,11 @@ protected:
 
 private slots:
     void onNarrationStatusChanged();
+    void onFirstFrame();
 
 private:
+    bool narrationDue() const;
+    void awaitFirstFrame();
     bool makeAudioPlayer();
     void rewindNarration();
     void releaseAudioPlayer();
@@ -74,6 +77,8 @@ private:
     QString descriptionText;
     QUrl _audio_url;
     QPointer<QObject> _audio_player;
+    // Pending while a first play waits for the video's first frame to make the narration's player.
+    QMetaObject::Connection firstFrameWait;
     bool _mute_audio = false;
     // The narration ran to its end since it was last rewound.
     bool narrationFinished = false;

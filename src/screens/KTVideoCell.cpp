@@ -135,6 +135,10 @@ void KTVideoCell::play()
             pause();
         return;
     }
+    // A loading video is asked to play at once: the backend then plays from its first decoded
+    // frame, where playing it only once it has loaded paused costs one more turn (about 15 ms).
+    if (active)
+        onPlay();
     if (readyWait)
         return;
     readyWait = connect(player, statusSignal(), this, metaObject()->method(metaObject()->indexOfSlot("onReadyWait()")));
@@ -150,8 +154,7 @@ void KTVideoCell::onReadyWait()
 {
     if (!isReady())
         return;
-    disconnect(readyWait);
-    readyWait = {};
+    stopReadyWait();
     play();
 }
 
@@ -169,6 +172,8 @@ void KTVideoCell::onPlay()
 
 void KTVideoCell::pause()
 {
+    // A pause holds until the next play: the video's readiness does not start it again.
+    stopReadyWait();
     if (player)
         QMetaObject::invokeMethod(player, "pause");
 }
@@ -187,11 +192,15 @@ void KTVideoCell::onPlayComplete()
 
 void KTVideoCell::_cleanupPlayer()
 {
-    if (readyWait) {
-        disconnect(readyWait);
-        readyWait = {};
-    }
     pause();
+}
+
+void KTVideoCell::stopReadyWait()
+{
+    if (!readyWait)
+        return;
+    disconnect(readyWait);
+    readyWait = {};
 }
 
 bool KTVideoCell::makePlayer()

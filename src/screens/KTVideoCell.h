@@ -45,9 +45,10 @@ public:
     void updateVideo(const QUrl &url);
     void updateImage(const QString &path, const QUrl &video);
 
-    // Plays once the video is ready, and only while the cell is active; at most one wait for
-    // readiness is pending.
+    // Plays while the cell is active: a loading video at once, and again once it is ready, when
+    // an inactive cell's video is paused instead; at most one wait for readiness is pending.
     void play();
+    // Pauses until the next play, dropping a wait for readiness.
     virtual void pause();
     // Back to the start of the video, when it is ready.
     virtual void reset();
@@ -78,7 +79,8 @@ protected:
     // A pooled cell stops observing; one taken out of the pool may observe again.
     virtual void stopObserving() {}
     virtual void resumeObserving() {}
-    // Plays the video; `play` calls it once the video is ready and the cell active.
+    // Plays the video; `play` calls it while the cell is active, as the video loads and once
+    // it is ready.
     virtual void onPlay();
     // The video reached its end: back to its start and on playing.
     virtual void onPlayComplete();
@@ -91,6 +93,7 @@ private slots:
 
 private:
     QMetaMethod statusSignal() const;
+    void stopReadyWait();
     bool makePlayer();
     void _showVideoLayer();
     void _hideVideoLayer();

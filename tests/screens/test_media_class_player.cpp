@@ -12,6 +12,7 @@
 #include <QVideoSink>
 
 #include <functional>
+#include <utility>
 
 namespace {
 int startClassEvents()
@@ -248,6 +249,48 @@ TEST_F(ClassPlayerTest, TheNarrationIsHeardOnceWhileTheVideoLoops)
     EXPECT_EQ(mediaPlayerOf(cell->videoPlayer())->playbackState(), QMediaPlayer::PausedState);
     EXPECT_EQ(narration->playbackState(), QMediaPlayer::PausedState);
     ASSERT_TRUE(screen.waitUntilPlaying(2));
+}
+
+// A step's narration loads once its video shows, so the two loadings never compete for the
+// video's first frame; the narration still starts from its beginning, and not while paused.
+TEST_F(ClassPlayerTest, TheNarrationLoadsOnceTheVideoShowsAndNeverWhilePaused)
+{
+    PlayerWindow screen(recipe, KTIdiom::Phone);
+    ASSERT_TRUE(screen.waitUntilPlaying(0));
+
+    screen.player->setCurrentStep(1, true);
+    KTStepByStepCell *cell = screen.player->currentCell();
+    ASSERT_TRUE(cell && mediaPlayerOf(cell->videoPlayer()));
+    bool narrationAtFirstFrame = true;
+    bool framed = false;
+    QObject watch;
+    QObject::connect(mediaPlayerOf(cell->videoPlayer())->videoSink(), &QVideoSink::videoFrameChanged, &watch, [&] {
+        if (!std::exchange(framed, true))
+            narrationAtFirstFrame = cell->audioPlayer() != nullptr;
+    });
+    ASSERT_TRUE(screen.waitUntilPlaying(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return narrationPlays(cell); }, 5000));
+    EXPECT_FALSE(narrationAtFirstFrame) << "no narration player before the video's first frame";
+    EXPECT_LT(positionOf(cell->audioPlayer()), 1500) << "from its beginning";
+
+    // Paused as its video starts, before any frame: no narration until the class plays again.
+    screen.player->setCurrentStep(2, true);
+    KTStepByStepCell *paused = screen.player->currentCell();
+    ASSERT_TRUE(paused && paused != cell && mediaPlayerOf(paused->videoPlayer()));
+    bool pausedOnce = false;
+    QObject::connect(mediaPlayerOf(paused->videoPlayer()), &QMediaPlayer::playbackStateChanged, &watch,
+                     [&](QMediaPlayer::PlaybackState state) {
+                         if (state == QMediaPlayer::PlayingState && !std::exchange(pausedOnce, true))
+                             QMetaObject::invokeMethod(screen.player, "pauseClass", Qt::QueuedConnection);
+                     });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mediaPlayerOf(paused->videoPlayer())->playbackState() == QMediaPlayer::PausedState; }, 5000));
+    QTest::qWait(800);
+    EXPECT_FALSE(narrationPlays(paused));
+    EXPECT_FALSE(videoPlays(paused)) << "the video's readiness does not undo the pause";
+    QObject::disconnect(mediaPlayerOf(paused->videoPlayer()), nullptr, &watch, nullptr);
+    screen.player->playClass();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return narrationPlays(paused); }, 5000));
+    EXPECT_LT(positionOf(paused->audioPlayer()), 1500);
 }
 
 TEST_F(ClassPlayerTest, MissingFilesLeaveTheRestOfTheClassPlaying)

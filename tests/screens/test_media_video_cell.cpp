@@ -126,15 +126,18 @@ TEST_F(VideoCell, TheSourceChangesOnlyWithTheAddressAndNoAddressHidesTheVideo)
     ASSERT_TRUE(QTest::qWaitFor([&] { return isPlaying(card) && mediaPlayerOf(card->videoPlayer())->position() > 600; }, 5000));
     QMediaPlayer *player = mediaPlayerOf(card->videoPlayer());
 
-    int statusChanges = 0;
+    // A load goes through LoadingMedia; a video played as it loaded may still report itself
+    // buffered later on.
+    int loads = 0;
     QObject watch;
-    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, &watch, [&] { ++statusChanges; });
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, &watch,
+                     [&](QMediaPlayer::MediaStatus status) { loads += status == QMediaPlayer::LoadingMedia; });
     const qint64 before = player->position();
     card->updateVideo(recipe->loopUrl());
     EXPECT_EQ(player->source(), recipe->loopUrl());
     EXPECT_GE(player->position(), before) << "the same address does not rewind";
     QTest::qWait(100);
-    EXPECT_EQ(statusChanges, 0) << "nor load the video again";
+    EXPECT_EQ(loads, 0) << "nor load the video again";
     EXPECT_TRUE(isPlaying(card));
 
     card->updateVideo(QUrl());
