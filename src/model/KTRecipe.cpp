@@ -258,9 +258,9 @@ QVariantMap KTRecipe::indexFields() const
 }
 
 QList<std::shared_ptr<KTRecipe>> KTRecipe::fetch(const QString &format, const QVariantList &arguments, const QString &sortKey,
-                                                 int limit)
+                                                 int limit, bool asFaults)
 {
-    KTFetchRequest request{entityName(), KTPredicate::parse(format, arguments), {{sortKey, true}}, limit};
+    KTFetchRequest request{entityName(), KTPredicate::parse(format, arguments), {{sortKey, true}}, limit, asFaults};
     return as<KTRecipe>(KTDefaultContext().executeFetch(request));
 }
 
@@ -289,12 +289,8 @@ QList<std::shared_ptr<KTRecipe>> KTRecipe::downloadedRecipes()
 // screenful of thousands, so they come as faults that read their values when a cell asks.
 QList<std::shared_ptr<KTRecipe>> KTRecipe::libraryRecipes(int limit)
 {
-    KTFetchRequest request{entityName(),
-                           KTPredicate::parse(QStringLiteral("%K = 0 AND %K != 0"), {QStringLiteral("isPromo"), QStringLiteral("status")}),
-                           {{QStringLiteral("name"), true}},
-                           limit,
-                           true};
-    return as<KTRecipe>(KTDefaultContext().executeFetch(request));
+    return fetch(QStringLiteral("%K = 0 AND %K != 0"), {QStringLiteral("isPromo"), QStringLiteral("status")}, QStringLiteral("name"),
+                 limit, true);
 }
 
 QList<std::shared_ptr<KTRecipe>> KTRecipe::all()

@@ -153,8 +153,9 @@ protected:
 private:
     void replaceSteps(const QVariant &value);
     void replacePantry(const QVariant &value);
+    // With `asFaults`, records not read yet come as faults (KTFetchRequest::returnsFaults).
     static QList<std::shared_ptr<KTRecipe>> fetch(const QString &format, const QVariantList &arguments, const QString &sortKey,
-                                                  int limit = 0);
+                                                  int limit = 0, bool asFaults = false);
     static QList<std::shared_ptr<KTRecipe>> libraryRecipes(int limit);
 
     mutable std::optional<QString> folderName;
