@@ -231,6 +231,8 @@ void KTMainNavController::popTo(qsizetype index, bool animated)
     stack.removeIf([](const QPointer<KTBaseViewController> &screen) { return screen.isNull(); });
     if (index < 0 || index >= stack.size() - 1)
         return;
+    // A push still sliding in ends first, so both screens hear its end before the pop.
+    finishSlide(stack.last());
     QPointer<KTBaseViewController> leaving = stack.takeLast();
     // The screens between were covered all along: they go without hearing of it.
     for (const auto &covered : stack.mid(index + 1))
@@ -250,6 +252,8 @@ void KTMainNavController::popTo(qsizetype index, bool animated)
         if (leaving) {
             if (tell)
                 leaving->endAppearanceTransition(false);
+            // Hidden at once: until it is deleted it would still take touches over the revealed screen.
+            leaving->setVisible(false);
             leaving->deleteLater();
         }
         if (revealed && tell)
@@ -277,6 +281,14 @@ void KTMainNavController::slide(KTBaseViewController *screen, qreal from, qreal 
     animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(animation, &QPropertyAnimation::finished, this, std::move(finished));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void KTMainNavController::finishSlide(KTBaseViewController *screen)
+{
+    for (auto *animation : screen->findChildren<QPropertyAnimation *>(Qt::FindDirectChildrenOnly)) {
+        if (animation->state() == QAbstractAnimation::Running && animation->propertyName() == "x")
+            animation->setCurrentTime(animation->totalDuration());
+    }
 }
 
 bool KTMainNavController::shouldAutorotateToInterfaceOrientation(KTInterfaceOrientation orientation) const

@@ -89,6 +89,7 @@ private:
     void popTo(qsizetype index, bool animated);
     void willShow(KTBaseViewController *screen, bool animated);
     void slide(KTBaseViewController *screen, qreal from, qreal to, std::function<void()> finished);
+    static void finishSlide(KTBaseViewController *screen);
     // The screens on the stack, without building a deferred initial screen.
     QList<KTBaseViewController *> builtScreens() const;
     // Builds the initial screen if it is still waiting: on top when nothing covers it, else at

@@ -440,6 +440,25 @@ TEST_F(Pops, PopToLeavesTheStackUpToItsTargetAndTellsOnlyTheTwoScreensThatChange
     }
 }
 
+TEST_F(Pops, APopDuringThePushSlideEndsThePushFirstAndLeavesNothingBehindToTouch)
+{
+    fill();
+    QPointer<KTBaseViewController> pushed = new KTSegueRecorder(QStringLiteral("E"));
+    navigation->pushViewController(pushed, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed->x() < 0.8 * navigation->width(); }, 2000)) << "the slide is under way";
+    navigation->popViewController(false);
+
+    EXPECT_FALSE(pushed && pushed->isVisible()) << "the popped screen is hidden before it is deleted";
+    EXPECT_EQ(navigation->window()->contentItem()->childAt(160, 284), navigation);
+    EXPECT_EQ(KTSegueRecorder::trace,
+              (Trace{"E.didLoad", "D.willDisappear", "E.willAppear", "D.didDisappear", "E.didAppear", "E.willDisappear",
+                     "D.willAppear", "E.didDisappear", "D.didAppear"}));
+    QTest::qWait(2 * KTMainNavController::kPushDurationMs);
+    EXPECT_TRUE(screens[3]->isVisible()) << "the ended push hides nothing later";
+    EXPECT_EQ(screens[3]->x(), 0);
+    delete navigation;
+}
+
 TEST(SeguesGallery, EmbedsItsChildPushesTheDetailAndPopsBack)
 {
     SceneCapture gallery(QUrl(KTStoryboard::kitSceneUrl(QStringLiteral("gallery/KTGallerySegues"))), SceneCapture::phoneSize);
