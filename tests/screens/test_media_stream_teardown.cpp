@@ -1,0 +1,49 @@
+// A streamed movie's player deleted at any moment of its download, as the detail screen does
+// when it closes while its hype loads: many times over in one process, which must not crash.
+// The players are made as the screens make them (the QtMultimedia QML module) over the
+// development service's HLS hype.
+#include "DevServer.h"
+
+#include <QMediaPlayer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QVideoSink>
+
+#include <gtest/gtest.h>
+
+TEST(StreamTeardown, PlayersDeletedWhileTheirStreamDownloadsTakeNothingDown)
+{
+    DevServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errorString().toStdString();
+    const QUrl hype = server.contentBase().resolved(QUrl(QStringLiteral("cast/iron/pizza/hype/index.m3u8")));
+
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtMultimedia\nMediaPlayer { audioOutput: AudioOutput {} }\n", QUrl());
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+
+    // Short lives: the fault hit when a player stopped inside one of its segments' downloads.
+    QRandomGenerator delays(20270104);
+    constexpr int rounds = 120;
+    int loaded = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::unique_ptr<QObject> made(component.create());
+        auto *player = qobject_cast<QMediaPlayer *>(made.get());
+        ASSERT_TRUE(player);
+        QVideoSink picture;
+        player->setVideoSink(&picture);
+        bool reachedMedia = false;
+        QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [&](QMediaPlayer::MediaStatus status) {
+            reachedMedia = reachedMedia || status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia;
+        });
+        player->setSource(hype);
+        player->play();
+        QTest::qWait(int(delays.bounded(100)));
+        loaded += reachedMedia;
+        player->stop();
+        made.reset();
+    }
+    EXPECT_GT(loaded, rounds / 4) << "the stream was being read when its players went";
+}
