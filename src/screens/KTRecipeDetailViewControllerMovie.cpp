@@ -3,6 +3,7 @@
 #include "KTRecipeDetailViewController.h"
 
 #include "KTQmlSnippet.h"
+#include "KTStreamingSource.h"
 #include "KTVideoFrames.h"
 #include "KTVideoOutputPool.h"
 #include "model/KTRecipe.h"
@@ -57,6 +58,8 @@ void KTRecipeDetailViewController::makeMovie()
     const QMetaObject *type = player->metaObject();
     connect(player, type->method(type->indexOfSignal("mediaStatusChanged(QMediaPlayer::MediaStatus)")), this,
             metaObject()->method(metaObject()->indexOfSlot("onMovieStatusChanged()")));
+    if (!url.isLocalFile())
+        KTStreamingSource::prepare();
     player->setProperty("source", url);
 }
 

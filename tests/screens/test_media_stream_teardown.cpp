@@ -1,8 +1,11 @@
 // A streamed movie's player deleted at any moment of its download, as the detail screen does
 // when it closes while its hype loads: many times over in one process, which must not crash.
-// The players are made as the screens make them (the QtMultimedia QML module) over the
-// development service's HLS hype.
+// The players are made as the screens make them (the QtMultimedia QML module), prepared for
+// streaming as the detail screen prepares its movie, over the development service's HLS hype.
 #include "DevServer.h"
+#include "screens/KTStreamingSource.h"
+
+#include <QFile>
 
 #include <QMediaPlayer>
 #include <QQmlComponent>
@@ -19,6 +22,7 @@ TEST(StreamTeardown, PlayersDeletedWhileTheirStreamDownloadsTakeNothingDown)
     ASSERT_TRUE(server.isRunning()) << server.errorString().toStdString();
     const QUrl hype = server.contentBase().resolved(QUrl(QStringLiteral("cast/iron/pizza/hype/index.m3u8")));
 
+    ASSERT_TRUE(KTStreamingSource::prepare()) << "libsoup 2 is installed by scripts/setup";
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData("import QtMultimedia\nMediaPlayer { audioOutput: AudioOutput {} }\n", QUrl());
@@ -46,4 +50,7 @@ TEST(StreamTeardown, PlayersDeletedWhileTheirStreamDownloadsTakeNothingDown)
         made.reset();
     }
     EXPECT_GT(loaded, 0) << "some players went after their stream had started to load";
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("libsoup-3.0")) << "the streams went through libsoup 2";
 }
