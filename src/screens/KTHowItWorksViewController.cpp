@@ -8,12 +8,6 @@
 #include <QQmlEngine>
 #include <QUrl>
 
-namespace {
-// The player comes from the QtMultimedia QML module, which this screen's scene imports anyway:
-// the app then calls nothing in Qt Multimedia directly and does not load it, and the sound
-// server's client that it brings, at launch, only when this screen is first shown.
-const QByteArray kPlayerScene = QByteArrayLiteral("import QtMultimedia\nMediaPlayer { audioOutput: AudioOutput {} }\n");
-}
 
 const QString KTHowItWorksViewController::kVideoResource = QStringLiteral("SavorlanePromoVideo");
 const QString KTHowItWorksViewController::kVideoType = QStringLiteral("mp4");
@@ -76,7 +70,10 @@ QObject *KTHowItWorksViewController::makePlayer()
         qCWarning(lcScreens) << "the promotional video needs the screen's QML engine";
         return nullptr;
     }
-    return KTQmlSnippet::create(engine, nullptr, kPlayerScene, "QMediaPlayer", QStringLiteral("the promotional video's player"));
+    // From the QtMultimedia QML module, which this screen's scene imports anyway: the app then
+    // calls nothing in Qt Multimedia directly and does not load it, and the sound server's client
+    // that it brings, at launch, only when this screen is first shown.
+    return KTQmlSnippet::createPlayerWithSound(engine, nullptr, QStringLiteral("the promotional video's player"));
 }
 
 void KTHowItWorksViewController::releasePlayer()

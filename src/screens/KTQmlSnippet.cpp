@@ -40,3 +40,9 @@ QObject *KTQmlSnippet::create(QQmlEngine *engine, QQmlContext *context, const QB
     QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
     return made;
 }
+
+QObject *KTQmlSnippet::createPlayerWithSound(QQmlEngine *engine, QQmlContext *context, const QString &purpose)
+{
+    static const QByteArray scene = QByteArrayLiteral("import QtMultimedia\nMediaPlayer { audioOutput: AudioOutput {} }\n");
+    return create(engine, context, scene, "QMediaPlayer", purpose);
+}

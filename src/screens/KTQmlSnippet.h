@@ -14,4 +14,6 @@ namespace KTQmlSnippet {
 // fails or makes no object of the type `className` names; the failure is logged with `purpose`.
 QObject *create(QQmlEngine *engine, QQmlContext *context, const QByteArray &scene, const char *className,
                 const QString &purpose);
+// A Qt Multimedia player with its sound output (a QMediaPlayer), made as `create` makes objects.
+QObject *createPlayerWithSound(QQmlEngine *engine, QQmlContext *context, const QString &purpose);
 }

@@ -14,8 +14,6 @@
 #include <QQmlEngine>
 
 namespace {
-const QByteArray kMoviePlayer = QByteArrayLiteral("import QtMultimedia\nMediaPlayer { audioOutput: AudioOutput {} }\n");
-
 // Whether the hype has pictures, by the type its extension names. An extension that several
 // types claim (".m3u8" is a playlist of audio or of video) counts as its non-audio type.
 bool namesVideo(const QString &path)
@@ -42,8 +40,7 @@ void KTRecipeDetailViewController::makeMovie()
         qCWarning(lcScreens) << "the detail screen needs its scene's engine and picture to play a movie";
         return;
     }
-    QObject *player = KTQmlSnippet::create(engine, qmlContext(this), kMoviePlayer, "QMediaPlayer",
-                                           QStringLiteral("the detail screen's movie"));
+    QObject *player = KTQmlSnippet::createPlayerWithSound(engine, qmlContext(this), QStringLiteral("the detail screen's movie"));
     if (!player)
         return;
     player->setParent(this);

@@ -10,12 +10,6 @@
 #include <QMediaPlayer>
 #include <QQmlEngine>
 
-namespace {
-// Made through the QML engine like the video's player, so the app links nothing of Qt
-// Multimedia and calls it only through the meta-object.
-const QByteArray kNarrationPlayer = QByteArrayLiteral("import QtMultimedia\nMediaPlayer { audioOutput: AudioOutput {} }\n");
-}
-
 KTStepByStepCell::KTStepByStepCell(QQuickItem *parent)
     : KTVideoCell(parent)
 {
@@ -154,7 +148,9 @@ bool KTStepByStepCell::makeAudioPlayer()
     QQmlEngine *engine = qmlEngine(this);
     if (!engine)
         return false;
-    QObject *made = KTQmlSnippet::create(engine, nullptr, kNarrationPlayer, "QMediaPlayer", QStringLiteral("a step's narration player"));
+    // Made through the QML engine like the video's player, so the app links nothing of Qt
+    // Multimedia and calls it only through the meta-object.
+    QObject *made = KTQmlSnippet::createPlayerWithSound(engine, nullptr, QStringLiteral("a step's narration player"));
     if (!made)
         return false;
     made->setParent(this);

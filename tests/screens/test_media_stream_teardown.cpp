@@ -3,12 +3,11 @@
 // The players are made as the screens make them (the QtMultimedia QML module), prepared for
 // streaming as the detail screen prepares its movie, over the development service's HLS hype.
 #include "DevServer.h"
+#include "screens/KTQmlSnippet.h"
 #include "screens/KTStreamingSource.h"
 
 #include <QFile>
-
 #include <QMediaPlayer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRandomGenerator>
 #include <QTest>
@@ -24,16 +23,13 @@ TEST(StreamTeardown, PlayersDeletedWhileTheirStreamDownloadsTakeNothingDown)
 
     ASSERT_TRUE(KTStreamingSource::prepare()) << "libsoup 2 is installed by scripts/setup";
     QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import QtMultimedia\nMediaPlayer { audioOutput: AudioOutput {} }\n", QUrl());
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
 
     // Short lives: the fault hit when a player stopped inside one of its segments' downloads.
     QRandomGenerator delays(20270104);
     constexpr int rounds = 120;
     int loaded = 0;
     for (int round = 0; round < rounds; ++round) {
-        std::unique_ptr<QObject> made(component.create());
+        std::unique_ptr<QObject> made(KTQmlSnippet::createPlayerWithSound(&engine, nullptr, QStringLiteral("a streaming player")));
         auto *player = qobject_cast<QMediaPlayer *>(made.get());
         ASSERT_TRUE(player);
         QVideoSink picture;
