@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickWindow>
 #include <QTest>
 #include <QUuid>
@@ -58,6 +59,11 @@ std::shared_ptr<KTRecipe> savedLongClass(int stepCount)
 }
 
 // Where a text's laid-out lines are drawn, in its own coordinates.
+QString rectText(const QRectF &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
 QRectF linesOf(const QQuickItem *text)
 {
     const QSizeF lines(text->property("contentWidth").toReal(), text->property("contentHeight").toReal());
@@ -93,7 +99,8 @@ QStringList textsPastTheirBox(QQuickItem *item)
             // Wholly outside is not drawn at all (a panel pushed away, a page scrolled off).
             const QRectF bounds = around->mapRectToScene(around->boundingRect());
             if (bounds.intersects(drawn) && !bounds.contains(drawn))
-                past.append(QStringLiteral("%1 reaches out of %2").arg(name, QString::fromLatin1(around->metaObject()->className())));
+                past.append(QStringLiteral("%1 reaches out of %2 (%3 in %4)")
+                                .arg(name, QString::fromLatin1(around->metaObject()->className()), rectText(drawn), rectText(bounds)));
             break;
         }
     }
@@ -114,6 +121,11 @@ protected:
 
     static void expectFits(SceneWindow &window, const QString &name)
     {
+        // A list makes the rows just past its edge a little at a time, hidden until done; one
+        // still being made is not laid out yet, so the check waits until none is half made.
+        const QQmlIncubationController *making = qmlEngine(window.navigation())->incubationController();
+        ASSERT_TRUE(making);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return making->incubatingObjectCount() == 0; }, 5000)) << name.toStdString();
         const QImage shot = window.saveShot(QStringLiteral("large-text-") + name);
         EXPECT_EQ(shot.size(), window.window()->size());
         const QStringList past = textsPastTheirBox(window.window()->contentItem());
