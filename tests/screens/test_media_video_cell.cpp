@@ -5,9 +5,9 @@
 #include "MediaPlayerOf.h"
 #include "screens/KTVideoOutputPool.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMediaPlayer>
+#include <QPropertyAnimation>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -26,21 +26,28 @@ bool isLit(const QVideoFrame &frame)
     return lit > 20;
 }
 
-// The card's sizes as it changes them, with the time taken to reach `target`.
+// The card's sizes as it changes them, and how long its scale animation ran to reach `target`
+// by the animation's own clock. Under Xvfb frames come faster than the display rate the
+// animation driver steps by, so wall-clock lengths move with the frame rate; the animation's
+// time does not.
 struct ScaleTrace {
     ScaleTrace(KTFeaturedRecipeViewCell *card, qreal target)
     {
-        clock.start();
         QObject::connect(card, &QQuickItem::scaleChanged, card, [this, card, target] {
             if (!qFuzzyCompare(card->scale(), target)) {
                 ++between;
                 videoWhileChanging = videoWhileChanging || !card->videoUrl().isEmpty();
-            } else if (reachedMs < 0) {
-                reachedMs = clock.elapsed();
+                return;
+            }
+            if (reachedMs >= 0)
+                return;
+            reachedMs = 0;
+            for (const QPropertyAnimation *animation : card->findChildren<QPropertyAnimation *>()) {
+                if (animation->targetObject() == card && animation->propertyName() == "scale")
+                    reachedMs = std::max<qint64>(reachedMs, animation->currentTime());
             }
         });
     }
-    QElapsedTimer clock;
     qint64 reachedMs = -1;
     int between = 0;
     bool videoWhileChanging = false;
@@ -65,8 +72,7 @@ TEST_F(VideoCell, AnActiveFeaturedCardLoopsItsPreviewUntilItTurnsInactive)
     KTFeaturedRecipeViewCell *card = scene.featuredCard(0);
     ASSERT_TRUE(card);
 
-    // Animations in a real display advance by frames, not by the clock, so their lengths are
-    // compared rather than timed: 0.3 s to grow, 0.5 s to shrink.
+    // 0.3 s to grow, 0.5 s to shrink.
     ScaleTrace growing(card, 1.1);
     card->setActive(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return isPlaying(card); }, 5000));
