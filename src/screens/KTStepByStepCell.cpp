@@ -74,20 +74,19 @@ void KTStepByStepCell::onPlay()
 // the GUI thread.
 void KTStepByStepCell::awaitFirstFrame()
 {
-    if (firstFrameWait)
+    if (firstFrameWait.isPending())
         return;
     QObject *sink = videoOutput() ? videoOutput()->property("videoSink").value<QObject *>() : nullptr;
     if (!sink)
         return;
     const QMetaObject *type = sink->metaObject();
-    firstFrameWait = connect(sink, type->method(type->indexOfSignal("videoFrameChanged(QVideoFrame)")), this,
-                             metaObject()->method(metaObject()->indexOfSlot("onFirstFrame()")));
+    firstFrameWait.hold(connect(sink, type->method(type->indexOfSignal("videoFrameChanged(QVideoFrame)")), this,
+                                metaObject()->method(metaObject()->indexOfSlot("onFirstFrame()"))));
 }
 
 void KTStepByStepCell::onFirstFrame()
 {
-    disconnect(firstFrameWait);
-    firstFrameWait = {};
+    firstFrameWait.drop();
     // A pause or a step change before the frame leaves the narration to the next play.
     const bool playing = videoPlayer() && videoPlayer()->property("playbackState").toInt() == QMediaPlayer::PlayingState;
     if (!isActive() || !playing || !narrationDue() || (!_audio_player && !makeAudioPlayer()))
@@ -127,8 +126,7 @@ void KTStepByStepCell::onReplayPress()
 
 void KTStepByStepCell::_cleanupPlayer()
 {
-    disconnect(firstFrameWait);
-    firstFrameWait = {};
+    firstFrameWait.drop();
     KTVideoCell::_cleanupPlayer();
     releaseAudioPlayer();
 }

@@ -78,7 +78,7 @@ private:
     QUrl _audio_url;
     QPointer<QObject> _audio_player;
     // Pending while a first play waits for the video's first frame to make the narration's player.
-    QMetaObject::Connection firstFrameWait;
+    KTPendingConnection firstFrameWait;
     bool _mute_audio = false;
     // The narration ran to its end since it was last rewound.
     bool narrationFinished = false;

@@ -139,9 +139,9 @@ void KTVideoCell::play()
     // frame, where playing it only once it has loaded paused costs one more turn (about 15 ms).
     if (active)
         onPlay();
-    if (readyWait)
+    if (readyWait.isPending())
         return;
-    readyWait = connect(player, statusSignal(), this, metaObject()->method(metaObject()->indexOfSlot("onReadyWait()")));
+    readyWait.hold(connect(player, statusSignal(), this, metaObject()->method(metaObject()->indexOfSlot("onReadyWait()"))));
 }
 
 QMetaMethod KTVideoCell::statusSignal() const
@@ -154,7 +154,7 @@ void KTVideoCell::onReadyWait()
 {
     if (!isReady())
         return;
-    stopReadyWait();
+    readyWait.drop();
     play();
 }
 
@@ -173,7 +173,7 @@ void KTVideoCell::onPlay()
 void KTVideoCell::pause()
 {
     // A pause holds until the next play: the video's readiness does not start it again.
-    stopReadyWait();
+    readyWait.drop();
     if (player)
         QMetaObject::invokeMethod(player, "pause");
 }
@@ -193,14 +193,6 @@ void KTVideoCell::onPlayComplete()
 void KTVideoCell::_cleanupPlayer()
 {
     pause();
-}
-
-void KTVideoCell::stopReadyWait()
-{
-    if (!readyWait)
-        return;
-    disconnect(readyWait);
-    readyWait = {};
 }
 
 bool KTVideoCell::makePlayer()

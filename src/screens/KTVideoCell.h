@@ -4,6 +4,7 @@
 #include "presentation/KTImageView.h"
 #include "presentation/KTTableView.h"
 #include "presentation/KTTableViewCell.h"
+#include "KTPendingConnection.h"
 
 #include <QMetaMethod>
 #include <QPointer>
@@ -93,7 +94,6 @@ private slots:
 
 private:
     QMetaMethod statusSignal() const;
-    void stopReadyWait();
     bool makePlayer();
     void _showVideoLayer();
     void _hideVideoLayer();
@@ -104,7 +104,7 @@ private:
     // A QMediaPlayer made by the QML engine, reached only through its meta-object.
     QObject *player = nullptr;
     QPointer<QQuickItem> output;
-    QMetaObject::Connection readyWait;
+    KTPendingConnection readyWait;
     QUrl currentVideo;
     QString currentImage;
     bool active = false;
