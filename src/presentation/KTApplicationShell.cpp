@@ -20,14 +20,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethod>
-#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <future>
 
 namespace {
@@ -75,13 +73,7 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     KTLocalized::installCatalogue();
     const QSize size = KTDeviceIdiom::windowSize(idiom);
     engine.setInitialProperties({{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}});
-    const QUrl windowScene(KTStoryboard::kitSceneUrl(QStringLiteral("KTAppWindow")));
-    // The window's scene starts compiling on the engine's loader thread while this thread loads
-    // the text faces, the largest part of the first scene's texts; the load then waits only for
-    // what is left of the compile.
-    const auto compiling = std::make_unique<QQmlComponent>(&engine, windowScene, QQmlComponent::Asynchronous);
-    KTTheme::loadFaces(idiom);
-    engine.load(windowScene);
+    engine.load(QUrl(KTStoryboard::kitSceneUrl(QStringLiteral("KTAppWindow"))));
     mainWindow = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     navigation = mainWindow ? mainWindow->findChild<KTMainNavController *>(QStringLiteral("rootViewController")) : nullptr;
     if (!navigation) {

@@ -4,7 +4,6 @@
 #include "KTImages.h"
 #include "utilities/KTGeneralUtilities.h"
 
-#include <QFontMetricsF>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -33,13 +32,6 @@ KTTheme::KTTheme(KTIdiom idiom, QObject *parent)
     , idiom(idiom)
     , metrics(KTThemeMetrics::forIdiom(idiom))
 {
-}
-
-void KTTheme::loadFaces(KTIdiom idiom)
-{
-    const KTTheme theme(idiom);
-    for (const QFont &font : {theme.titleFont(), sectionFont(), bodyFont(), captionFont(), buttonFont()})
-        QFontMetricsF(font).height();
 }
 
 KTTheme *KTTheme::create(QQmlEngine *engine, QJSEngine *)
