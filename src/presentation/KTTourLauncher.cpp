@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <sys/prctl.h>
 
@@ -16,6 +17,22 @@ namespace {
 // An idiom's run takes about half a minute, a few times that on a loaded machine; one that
 // outlasts this is stuck (in its exit, say) and is stopped rather than left to hold the tour.
 constexpr int idiomDeadlineMs = 200000;
+
+// A stuck idiom's run says where each of its threads stands before it is stopped, so that the
+// hang can be traced from the tour's output; nothing when no debugger is installed.
+void printStacks(qint64 pid)
+{
+    const QString debugger = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (debugger.isEmpty() || pid <= 0)
+        return;
+    QProcess gdb;
+    gdb.setProcessChannelMode(QProcess::ForwardedChannels);
+    gdb.start(debugger, {QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-p"), QString::number(pid),
+                         QStringLiteral("-ex"), QStringLiteral("thread apply all bt")});
+    if (!gdb.waitForFinished(60000))
+        gdb.kill();
+    gdb.waitForFinished();
+}
 
 bool makeFolder(const QString &folder)
 {
@@ -73,7 +90,10 @@ int KTTourLauncher::runBoth(const QString &folder)
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--tour"), folder, QStringLiteral("--idiom"), QString::fromLatin1(idiom)});
         if (!child.waitForFinished(idiomDeadlineMs)) {
-            std::fprintf(stderr, "savorlane: the %s tour did not end within %d s; stopped\n", idiom, idiomDeadlineMs / 1000);
+            std::fprintf(stderr, "savorlane: the %s tour did not end within %d s; its threads:\n", idiom, idiomDeadlineMs / 1000);
+            std::fflush(stderr);
+            printStacks(child.processId());
+            std::fprintf(stderr, "savorlane: the %s tour stopped\n", idiom);
             child.kill();
             child.waitForFinished();
             status = 1;
