@@ -58,12 +58,13 @@ std::shared_ptr<KTRecipe> savedLongClass(int stepCount)
     return recipe;
 }
 
-// Where a text's laid-out lines are drawn, in its own coordinates.
+// A rectangle as "x,y wxh", for the failure messages.
 QString rectText(const QRectF &rect)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
+// Where a text's laid-out lines are drawn, in its own coordinates.
 QRectF linesOf(const QQuickItem *text)
 {
     const QSizeF lines(text->property("contentWidth").toReal(), text->property("contentHeight").toReal());
