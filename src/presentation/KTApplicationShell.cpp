@@ -16,7 +16,6 @@
 #include "server/KTQueueObject.h"
 
 #include <QCommandLineParser>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethod>
@@ -26,7 +25,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 
 namespace {
 bool hasDisplay()
@@ -49,14 +47,6 @@ KTAppDelegate::ApplicationState delegateState(Qt::ApplicationState state)
 bool isBackground(Qt::ApplicationState state)
 {
     return state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
-}
-
-// Reading the system's font list (fontconfig's set-up, some 7 ms) needs nothing else of the
-// launch, so a worker reads it while the window and the first scene load; the first text waits
-// only for what is left of it. Qt guards the font database with one lock for every thread.
-std::future<void> startReadingFonts()
-{
-    return std::async(std::launch::async, [] { QFontDatabase::families(); });
 }
 }
 
@@ -191,7 +181,6 @@ int KTApplicationShell::run(int argc, char **argv)
     QElapsedTimer sinceStart;
     sinceStart.start();
     QGuiApplication app(argc, argv);
-    const std::future<void> fontList = startReadingFonts();
     QGuiApplication::setApplicationName(QStringLiteral("Savorlane"));
     QGuiApplication::setOrganizationName(QStringLiteral("Savorlane"));
 
