@@ -115,9 +115,12 @@ void KTAppDelegate::applicationDidBecomeActive(ApplicationState state)
 
     if (!shouldSyncOnActivation(state, KTDataManager::lastUpdated(), KTClock::now(), developer))
         return;
-    // The sync finishes on a global queue; the main screen is only touched on the main queue.
-    KTDataManager::updateData([this] {
-        KTDispatch::mainAsync([this] {
+    // The sync finishes on a global queue; the main screen is only touched on the main queue, and
+    // only while this delegate still exists: a sync can outlast it.
+    KTDataManager::updateData([this, alive = std::weak_ptr<const bool>(lifetime)] {
+        KTDispatch::mainAsync([this, alive] {
+            if (alive.expired())
+                return;
             if (auto *main = mainViewController())
                 main->reload();
         });

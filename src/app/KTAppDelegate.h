@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -107,4 +108,7 @@ private:
     QTimer backgroundFetch;
     bool launched = false;
     QList<QUrl> urlsBeforeLaunch;
+    // Dropped with the delegate: work that finishes later (an activation's sync) checks it before
+    // it touches the delegate.
+    std::shared_ptr<const bool> lifetime = std::make_shared<const bool>(true);
 };

@@ -194,6 +194,20 @@ TEST_F(AppDelegateTest, ActivationSyncsAndReloadsTheMainScreenOnTheMainQueue)
     EXPECT_EQ(navigation.screen.reloads, 1) << "without a main screen the reload does nothing";
 }
 
+TEST_F(AppDelegateTest, ASyncThatOutlivesItsDelegateTouchesNothing)
+{
+    KTDataManager::onBoardingShown(true);
+    RecordingNavigation navigation;
+    {
+        KTAppDelegate delegate(navigation);
+        delegate.didFinishLaunching();
+        delegate.applicationDidBecomeActive(State::Active);
+    }
+    ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(30)));
+    EXPECT_FALSE(apiRequests().isEmpty()) << "the sync ran";
+    EXPECT_EQ(navigation.screen.reloads, 0) << "its end found the delegate gone";
+}
+
 TEST_F(AppDelegateTest, TheTwelveHourRuleReadsTheApplicationClock)
 {
     // The machine's own clock is far from the last sync; only the application clock decides.
