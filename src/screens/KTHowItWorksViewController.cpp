@@ -8,7 +8,6 @@
 #include <QQmlEngine>
 #include <QUrl>
 
-
 const QString KTHowItWorksViewController::kVideoResource = QStringLiteral("SavorlanePromoVideo");
 const QString KTHowItWorksViewController::kVideoType = QStringLiteral("mp4");
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "KTPendingConnection.h"
 // The registrations need the full types behind the inline getters.
 #include "presentation/KTImageView.h"
 #include "presentation/KTTableView.h"
 #include "presentation/KTTableViewCell.h"
-#include "KTPendingConnection.h"
 
 #include <QMetaMethod>
 #include <QPointer>
