@@ -20,11 +20,13 @@ using TestApplication = QCoreApplication;
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +45,26 @@ quint16 reserveClosedPort(int &socketOut)
         || ::getsockname(socketOut, reinterpret_cast<sockaddr *>(&address), &length) != 0)
         return 0;
     return ntohs(address.sin_port);
+}
+
+// With no bus address, libdbus looks for "bus" in the runtime folder and, failing that, forks
+// dbus-launch for the X display. That fork can hang in the child under AddressSanitizer when
+// another thread holds its allocator's lock, and the app then waits for the bus for ever. A
+// socket that nothing listens on stands for "no bus": connecting to it is refused at once.
+void placeRefusingBusSocket(const QByteArray &runtimeFolder)
+{
+    const QByteArray path = runtimeFolder + "/bus";
+    sockaddr_un address{};
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return;
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socketFd < 0)
+        return;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    if (::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+        std::perror("test main: cannot place the refusing bus socket");
+    ::close(socketFd);
 }
 }
 
@@ -77,6 +99,7 @@ int main(int argc, char **argv)
     QDir(scratch.path()).mkpath(QStringLiteral("runtime"));
     QFile::setPermissions(scratch.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", scratchPath + "/runtime");
+    placeRefusingBusSocket(scratchPath + "/runtime");
     // Dates must not depend on the machine's zone: run 14 hours east of UTC.
     qputenv("TZ", "Pacific/Kiritimati");
     tzset();
