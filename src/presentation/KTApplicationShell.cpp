@@ -16,15 +16,19 @@
 #include "server/KTQueueObject.h"
 
 #include <QCommandLineParser>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethod>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 
 namespace {
 bool hasDisplay()
@@ -48,6 +52,14 @@ bool isBackground(Qt::ApplicationState state)
 {
     return state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
 }
+
+// Reading the system's font list (fontconfig's set-up, some 7 ms) needs nothing else of the
+// launch, so a worker reads it while the window and the first scene load; the first text waits
+// only for what is left of it. Qt guards the font database with one lock for every thread.
+std::future<void> startReadingFonts()
+{
+    return std::async(std::launch::async, [] { QFontDatabase::families(); });
+}
 }
 
 KTApplicationShell::KTApplicationShell(QObject *parent)
@@ -63,7 +75,13 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     KTLocalized::installCatalogue();
     const QSize size = KTDeviceIdiom::windowSize(idiom);
     engine.setInitialProperties({{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}});
-    engine.load(QUrl(KTStoryboard::kitSceneUrl(QStringLiteral("KTAppWindow"))));
+    const QUrl windowScene(KTStoryboard::kitSceneUrl(QStringLiteral("KTAppWindow")));
+    // The window's scene starts compiling on the engine's loader thread while this thread loads
+    // the text faces, the largest part of the first scene's texts; the load then waits only for
+    // what is left of the compile.
+    const auto compiling = std::make_unique<QQmlComponent>(&engine, windowScene, QQmlComponent::Asynchronous);
+    KTTheme::loadFaces(idiom);
+    engine.load(windowScene);
     mainWindow = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     navigation = mainWindow ? mainWindow->findChild<KTMainNavController *>(QStringLiteral("rootViewController")) : nullptr;
     if (!navigation) {
@@ -181,6 +199,7 @@ int KTApplicationShell::run(int argc, char **argv)
     QElapsedTimer sinceStart;
     sinceStart.start();
     QGuiApplication app(argc, argv);
+    const std::future<void> fontList = startReadingFonts();
     QGuiApplication::setApplicationName(QStringLiteral("Savorlane"));
     QGuiApplication::setOrganizationName(QStringLiteral("Savorlane"));
 

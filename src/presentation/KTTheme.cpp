@@ -4,6 +4,7 @@
 #include "KTImages.h"
 #include "utilities/KTGeneralUtilities.h"
 
+#include <QFontMetricsF>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -32,6 +33,13 @@ KTTheme::KTTheme(KTIdiom idiom, QObject *parent)
     , idiom(idiom)
     , metrics(KTThemeMetrics::forIdiom(idiom))
 {
+}
+
+void KTTheme::loadFaces(KTIdiom idiom)
+{
+    const KTTheme theme(idiom);
+    for (const QFont &font : {theme.titleFont(), sectionFont(), bodyFont(), captionFont(), buttonFont()})
+        QFontMetricsF(font).height();
 }
 
 KTTheme *KTTheme::create(QQmlEngine *engine, QJSEngine *)

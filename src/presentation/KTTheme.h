@@ -81,6 +81,9 @@ public:
     // The engine's theme for the current idiom; it also serves the engine the app's images
     // ("image://kt/...").
     static KTTheme *create(QQmlEngine *engine, QJSEngine *);
+    // Loads the engines of the theme's text faces on the calling thread, where Qt caches them,
+    // so that the first scene's texts on that thread find them ready.
+    static void loadFaces(KTIdiom idiom);
 
     static QColor accent();
     static QColor accentPressed();
