@@ -11,7 +11,13 @@
 KTImageView::KTImageView(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
-    connect(this, &KTImageView::cropToFillChanged, this, [this] { update(); });
+    // A painted item keeps a buffer of its own size; a view without a picture has nothing to
+    // draw, so it gets none (a screen of cards waiting for their stills would fill one each).
+    setFlag(ItemHasContents, false);
+    connect(this, &KTImageView::cropToFillChanged, this, [this] {
+        if (flags().testFlag(ItemHasContents))
+            update();
+    });
 }
 
 KTImageView::~KTImageView() = default;
@@ -19,7 +25,14 @@ KTImageView::~KTImageView() = default;
 void KTImageView::setImage(const QImage &image)
 {
     picture = image;
+    if (!picture.isNull())
+        setFlag(ItemHasContents);
+    if (!flags().testFlag(ItemHasContents))
+        return;
+    // Marked for drawing before the flag goes, so the next frame drops the old picture's node.
     update();
+    if (picture.isNull())
+        setFlag(ItemHasContents, false);
 }
 
 void KTImageView::cancelImageLoad()

@@ -39,7 +39,7 @@ void KTTheme::loadFaces(KTIdiom idiom)
 {
     const KTTheme theme(idiom);
     for (const QFont &font : {theme.titleFont(), sectionFont(), bodyFont(), captionFont(), buttonFont()})
-        QFontMetricsF(font).height();
+        QFontMetricsF(font).horizontalAdvance(QStringLiteral("Savorlane"));
 }
 
 KTTheme *KTTheme::create(QQmlEngine *engine, QJSEngine *)

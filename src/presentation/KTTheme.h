@@ -82,7 +82,8 @@ public:
     // ("image://kt/...").
     static KTTheme *create(QQmlEngine *engine, QJSEngine *);
     // Loads the engines of the theme's text faces on the calling thread, where Qt caches them,
-    // so that the first scene's texts on that thread find them ready.
+    // and shapes a word with each, which sets up its shaping tables, so that the first scene's
+    // texts on that thread find both ready.
     static void loadFaces(KTIdiom idiom);
 
     static QColor accent();

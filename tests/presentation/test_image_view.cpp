@@ -1,11 +1,13 @@
 // Remote images into a view: the shared cache, cancelled earlier loads, released views and
-// failed loads, against the development service's pictures.
+// failed loads, against the development service's pictures; and what a view draws.
 #include "RemoteScreenTest.h"
+#include "SceneWindow.h"
 
 #include "presentation/KTImageView.h"
 #include "network/KTImageCache.h"
 
 #include <QPointer>
+#include <QQuickWindow>
 
 namespace {
 const QString beauty = QStringLiteral("roast/chicken/lemon/beauty.jpg");
@@ -106,4 +108,25 @@ TEST_F(ImageView, ALaterLoadOfTheSameViewCancelsTheEarlierOne)
     other.setImageWithURL(contentUrl(beauty), [&] { ++otherCalls; });
     ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle(std::chrono::seconds(20)));
     EXPECT_EQ(otherCalls, 2);
+}
+
+// A view draws only while it holds a picture: none before the first, and a picture taken away
+// leaves the window's own colour behind, not the last one drawn.
+TEST(ImageViewDrawing, DrawsOnlyWhileItHoldsAPicture)
+{
+    SceneWindow scene;
+    KTImageView view(scene.window()->contentItem());
+    view.setSize(QSizeF(100, 100));
+    view.setZ(1000);
+    const QPoint centre(50, 50);
+    const QColor before = scene.window()->grabWindow().pixelColor(centre);
+    EXPECT_FALSE(view.flags().testFlag(QQuickItem::ItemHasContents)) << "an empty view needs no buffer of its own";
+
+    QImage red(QSize(10, 10), QImage::Format_RGB32);
+    red.fill(Qt::red);
+    view.setImage(red);
+    EXPECT_EQ(scene.window()->grabWindow().pixelColor(centre), QColor(Qt::red));
+
+    view.setImage(QImage());
+    EXPECT_EQ(scene.window()->grabWindow().pixelColor(centre), before);
 }
