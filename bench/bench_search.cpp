@@ -13,7 +13,7 @@
 #include "percentile.h"
 #include "core/KTDataManager.h"
 #include "search/KTKeywordPredicate.h"
-#include "search/KTSearchAnalyzer.h"
+#include "search/KTSearchLanguage.h"
 #include "search/KTSearchService.h"
 #include "model/KTRecipe.h"
 #include "store/KTCoreDataStack.h"
@@ -90,7 +90,7 @@ public:
     Analysis(const QString &language)
         : stemmer(sb_stemmer_new(language.toUtf8().constData(), "UTF_8"))
     {
-        for (const QString &word : KTSearchAnalyzer::stopWords(language))
+        for (const QString &word : KTSearchLanguage::stopWords(language))
             stopWords.insert(word.toUtf8());
     }
     ~Analysis() { sb_stemmer_delete(stemmer); }
@@ -295,7 +295,7 @@ int main(int argc, char **argv)
     // A second index filled from the store, as after a lost index folder.
     timer.restart();
     {
-        KTSearchService rebuilt(home.filePath(QStringLiteral("rebuilt.idx")), KTSearchAnalyzer::deviceLanguage(),
+        KTSearchService rebuilt(home.filePath(QStringLiteral("rebuilt.idx")), KTSearchLanguage::deviceLanguage(),
                                 [](KTSearchUpdate &update) {
             const auto context = KTCoreDataStack::newPrivateContext();
             context->performAndWait([&] {
@@ -307,9 +307,9 @@ int main(int argc, char **argv)
     }
     const double rebuiltFromStore = double(timer.nsecsElapsed()) / 1e6;
 
-    Analysis analysis(KTSearchAnalyzer::deviceLanguage());
+    Analysis analysis(KTSearchLanguage::deviceLanguage());
     if (!analysis.ready()) {
-        std::fprintf(stderr, "bench_search: no stemmer or stop words for %s\n", qPrintable(KTSearchAnalyzer::deviceLanguage()));
+        std::fprintf(stderr, "bench_search: no stemmer or stop words for %s\n", qPrintable(KTSearchLanguage::deviceLanguage()));
         return 1;
     }
     timer.restart();
@@ -394,7 +394,7 @@ int main(int argc, char **argv)
     QHash<QString, QString> stampByUuid;
     for (const Text &text : texts)
         stampByUuid.insert(text.uuid, text.stamp);
-    const QStringList stopWords = KTSearchAnalyzer::stopWords(KTSearchAnalyzer::deviceLanguage());
+    const QStringList stopWords = KTSearchLanguage::stopWords(KTSearchLanguage::deviceLanguage());
     const auto beginsStopWord = [&stopWords](const QString &query) {
         for (const QString &word : query.split(QLatin1Char(' '))) {
             for (const QString &stop : stopWords) {

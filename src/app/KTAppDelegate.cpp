@@ -15,6 +15,7 @@
 #include "ordering/KTPurchaseManager.h"
 #include "files/KTFileManager.h"
 #include "server/KTServerDataManager.h"
+#include "search/KTSearchService.h"
 #include "model/KTRecipe.h"
 
 #include <QObject>
@@ -95,6 +96,10 @@ void KTAppDelegate::didShowFirstFrame()
     // Both managers are also made on first use, should anything need them sooner.
     KTFileManager::initialize();
     KTServerDataManager::initialize();
+    // The search index, and the CLucene module under it, would otherwise open on the first
+    // search or the first save to index.
+    if (const auto search = KTDataManager::searchService())
+        search->open();
     KTDispatch::globalAsync(KTDispatch::Priority::Background, [] { KTDataManager::updateLegacyData(nullptr); });
 }
 

@@ -1,7 +1,7 @@
 #include "KTDataManager.h"
 
 #include "search/KTKeywordPredicate.h"
-#include "search/KTSearchAnalyzer.h"
+#include "search/KTSearchLanguage.h"
 #include "search/KTSearchService.h"
 #include "model/KTRecipe.h"
 #include "store/KTCoreDataStack.h"
@@ -127,7 +127,7 @@ QList<std::shared_ptr<KTRecipe>> recipesByUuid(const QStringList &identifiers, Q
 
 void KTDataManager::startSearch()
 {
-    search = std::make_shared<KTSearchService>(KTSearchService::defaultFolder(), KTSearchAnalyzer::deviceLanguage(),
+    search = std::make_shared<KTSearchService>(KTSearchService::defaultFolder(), KTSearchLanguage::deviceLanguage(),
                                                addEveryIndexableRecord);
     KTNotificationCenter::defaultCenter().addObserver(this, KTPersistentStore::didSaveNotification,
                                                       &KTCoreDataStack::rootSavingContext(),

@@ -2,60 +2,19 @@
 
 #include "KTStemFilter.h"
 
-#include <QFile>
-#include <QLocale>
-
 namespace {
-const QHash<QString, QString> &snowballLanguages()
-{
-    static const QHash<QString, QString> languages{
-        {QStringLiteral("da"), QStringLiteral("danish")},     {QStringLiteral("de"), QStringLiteral("german")},
-        {QStringLiteral("es"), QStringLiteral("spanish")},    {QStringLiteral("fi"), QStringLiteral("finnish")},
-        {QStringLiteral("fr"), QStringLiteral("french")},     {QStringLiteral("it"), QStringLiteral("italian")},
-        {QStringLiteral("nl"), QStringLiteral("dutch")},      {QStringLiteral("no"), QStringLiteral("norwegian")},
-        {QStringLiteral("pt"), QStringLiteral("portuguese")}, {QStringLiteral("ru"), QStringLiteral("russian")},
-        {QStringLiteral("sv"), QStringLiteral("swedish")},
-    };
-    return languages;
-}
-
 bool isKeyField(const TCHAR *field)
 {
     return field && (wcscmp(field, L"id") == 0 || wcscmp(field, L"o") == 0 || wcscmp(field, L"s") == 0);
 }
 }
 
-QString KTSearchAnalyzer::languageFor(const QString &preferredLanguage)
-{
-    const QString code = preferredLanguage.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
-    return snowballLanguages().value(code, QStringLiteral("english"));
-}
-
-QString KTSearchAnalyzer::deviceLanguage()
-{
-    return languageFor(QLocale::system().uiLanguages().value(0));
-}
-
-QStringList KTSearchAnalyzer::stopWords(const QString &language)
-{
-    QFile file(QStringLiteral(":/stopwords/") + language + QStringLiteral(".txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList result;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QString word = line.trimmed();
-        if (!word.isEmpty())
-            result.append(word);
-    }
-    return result;
-}
-
-KTSearchAnalyzer::KTSearchAnalyzer(const QString &language)
+KTSearchAnalyzer::KTSearchAnalyzer(const QString &language, const QStringList &stopWords)
     : stemmerLanguage(language)
     , stemmerName(language.toStdString())
     , keyword(std::make_unique<lucene::analysis::KeywordAnalyzer>())
 {
-    for (const QString &word : stopWords(language))
+    for (const QString &word : stopWords)
         words.push_back(word.toStdWString());
     for (const auto &word : words)
         wordPointers.push_back(word.c_str());

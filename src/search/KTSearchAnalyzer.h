@@ -15,14 +15,8 @@
 class KTSearchAnalyzer : public lucene::analysis::Analyzer
 {
 public:
-    // The Snowball language for a preferred language such as "pt-BR"; English for any other.
-    static QString languageFor(const QString &preferredLanguage);
-    // For the device's first preferred language.
-    static QString deviceLanguage();
-    // The stop words bundled for a Snowball language.
-    static QStringList stopWords(const QString &language);
-
-    explicit KTSearchAnalyzer(const QString &language);
+    // A Snowball language and its stop words (KTSearchLanguage has both).
+    KTSearchAnalyzer(const QString &language, const QStringList &stopWords);
     ~KTSearchAnalyzer() override;
 
     QString language() const { return stemmerLanguage; }

@@ -2,27 +2,23 @@
 
 #include "platform/KTDispatch.h"
 
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class KTApiObject;
-class KTSearchAnalyzer;
+class KTIndexWriter;
+class KTSearchIndex;
 class KTSerialQueue;
-
-namespace lucene::index {
-class IndexWriter;
-}
 
 // What an update block may do to the index; valid only inside that block.
 class KTSearchUpdate
 {
 public:
-    explicit KTSearchUpdate(lucene::index::IndexWriter &writer) : writer(writer) {}
+    explicit KTSearchUpdate(KTIndexWriter &writer) : writer(writer) {}
 
     // Deletes the document whose "id" is the type character followed by the identifier.
     void removeFromIndex(const QString &type, const QString &identifier);
@@ -31,12 +27,14 @@ public:
     void addToIndex(const KTApiObject &record);
 
 private:
-    lucene::index::IndexWriter &writer;
+    KTIndexWriter &writer;
 };
 
 // The CLucene index of the catalogue, in its own folder. Updates run one after another on the
 // service's serial queue and are committed when their block returns; searches may run on any
 // thread. No CLucene error leaves the service: failures are logged and give empty results.
+// CLucene lives in a module loaded on the index's first use (KTSearchIndex.h); without it the
+// service logs why once, keeps no index and finds nothing.
 class KTSearchService
 {
 public:
@@ -47,8 +45,8 @@ public:
     // "lucene.idx" in the application-support folder.
     static QString defaultFolder();
 
-    // Opens the index in `folder`, creating it when missing. A missing or unreadable index is
-    // made anew and filled by `rebuild`, which adds every record of the store.
+    // The index in `folder`, opened on its first use or by open(). A missing or unreadable index
+    // is made anew and filled by `rebuild`, which adds every record of the store.
     KTSearchService(const QString &folder, const QString &language, UpdateBlock rebuild);
     ~KTSearchService(); // waits for the queued updates
     KTSearchService(const KTSearchService &) = delete;
@@ -56,8 +54,12 @@ public:
 
     QString folder() const { return indexFolder; }
 
+    // The index is opened (or rebuilt, when missing or unreadable) on its first use; this opens
+    // it now, on the queue, so that the first search finds it ready.
+    void open();
+
     void bulkUpdate(UpdateBlock block, Dispatcher finishQueue, KTDispatch::Block finish);
-    // Waits until the updates queued so far are committed.
+    // Waits until the index is open and the updates queued so far are committed.
     void waitForUpdates();
     // Waits for the updates of every live service: a process calls it before it returns from
     // main(), while everything an update uses still exists.
@@ -69,23 +71,14 @@ public:
                        bool ascending = true);
 
 private:
-    struct Snapshot;
-
-    void openOrRebuild();
-    // Opens the index as it now stands and reads its sort and identifier fields, on the index's
-    // queue, so that the first search after a change does not pay for it.
-    void prepareForSearch();
-    void rebuild();
-    std::shared_ptr<Snapshot> snapshot();
+    // The engine, loaded by whichever of the queue or a search needs it first, and opened on
+    // the queue; null when the module cannot be loaded.
+    KTSearchIndex *engine(bool onQueue);
 
     QString indexFolder;
-    std::string nativeFolder;
-    std::unique_ptr<KTSearchAnalyzer> analyzer;
+    QString language;
     UpdateBlock rebuildBlock;
-    // Bumped by every commit, so the next search reads the index afresh.
-    std::atomic<quint64> generation{1};
-    std::atomic<bool> rebuildQueued{false};
-    QMutex searchLock;
-    std::shared_ptr<Snapshot> current;
+    std::once_flag engineLoaded;
+    std::unique_ptr<KTSearchIndex> index;
     std::unique_ptr<KTSerialQueue> queue;
 };

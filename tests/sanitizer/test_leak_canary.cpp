@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "platform/KTDispatch.h"
+#include "search/KTSearchLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(LeakCanaryChild, DISABLED_LeakFromAMainQueueBlockAndTheSearchAnalyzer)
     ASSERT_TRUE(KTDispatch::runMainQueueUntilIdle());
     ASSERT_TRUE(ran);
 
-    LeakyAnalyzer analyzer(QStringLiteral("english"));
+    LeakyAnalyzer analyzer(QStringLiteral("english"), KTSearchLanguage::stopWords(QStringLiteral("english")));
     lucene::queryParser::QueryParser parser(L"t", &analyzer);
     const std::unique_ptr<lucene::search::Query> query(parser.parse(L"roasted soups"));
     ASSERT_TRUE(query);

@@ -1,7 +1,7 @@
 // What the QML engine imports, and the libraries the loader opens, before the app's first
 // frame, on a first launch (the onboarding screen) and a second one (the main screen): the
-// launch scenes stay on QtQuick and the app's own modules. Qt Quick Controls (its style, the templates) and Qt Multimedia cost start-up time
-// and belong to screens shown later.
+// launch scenes stay on QtQuick and the app's own modules. Qt Quick Controls (its style, the templates),
+// Qt Multimedia and CLucene cost start-up time and belong to screens and work that come later.
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,14 +55,20 @@ TEST(LaunchImports, TheLaunchScenesImportNothingOnlyLaterScreensNeed)
 }
 
 // Qt Multimedia (and the sound server's client it brings) is loaded only by a screen that plays
-// something: a class that calls it from C++ would link it into the app and load it at launch.
-TEST(LaunchImports, TheLaunchLoadsNoMediaLibrary)
+// something, and CLucene only by the search index's module, which opens after the first frame:
+// a class that called either from the app's own code would link it in and load it at launch.
+TEST(LaunchImports, TheLaunchLoadsNeitherMediaNorSearchLibraries)
 {
+    const struct {
+        const char *library;
+        const char *what;
+    } laterLibraries[] = {{"libQt6Multimedia", "Qt Multimedia"}, {"libclucene", "CLucene"}, {"libsavorlane_index", "the index module"}};
     const QString home = TestSupport::makeTempDir(QStringLiteral("launch-libraries"));
     for (const char *launch : {"first launch", "second launch"}) {
         SCOPED_TRACE(launch);
         const QString output = outputBeforeTheFirstFrame(home, QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
         ASSERT_TRUE(output.contains(QStringLiteral("libQt6Quick.so"))) << "the loader's trace shows the libraries";
-        EXPECT_FALSE(output.contains(QStringLiteral("libQt6Multimedia"))) << "Qt Multimedia loaded before the first frame";
+        for (const auto &later : laterLibraries)
+            EXPECT_FALSE(output.contains(QLatin1String(later.library))) << later.what << " loaded before the first frame";
     }
 }

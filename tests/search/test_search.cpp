@@ -1,6 +1,6 @@
 #include "core/KTDataManager.h"
 #include "search/KTKeywordPredicate.h"
-#include "search/KTSearchAnalyzer.h"
+#include "search/KTSearchLanguage.h"
 #include "search/KTSearchService.h"
 #include "model/KTRecipe.h"
 #include "store/KTCoreDataStack.h"
@@ -116,9 +116,9 @@ TEST(SearchAnalyzer, LanguageOfTheFirstPreferredLanguageWithItsStopWords)
                  {"it", "italian"}, {"nl-BE", "dutch"}, {"no", "norwegian"}, {"pt-BR", "portuguese"}, {"ru", "russian"},
                  {"sv-SE", "swedish"}, {"en-GB", "english"}, {"ja-JP", "english"}, {"nb", "english"}, {"", "english"}};
     for (const auto &c : cases) {
-        const QString language = KTSearchAnalyzer::languageFor(QString::fromLatin1(c.preferred));
+        const QString language = KTSearchLanguage::languageFor(QString::fromLatin1(c.preferred));
         EXPECT_EQ(language, QString::fromLatin1(c.language)) << c.preferred;
-        EXPECT_GE(KTSearchAnalyzer::stopWords(language).size(), 20) << "bundled stop words of " << c.language;
+        EXPECT_GE(KTSearchLanguage::stopWords(language).size(), 20) << "bundled stop words of " << c.language;
     }
 }
 

@@ -33,7 +33,8 @@ with tempfile.TemporaryDirectory() as prefix:
     root = pathlib.Path(prefix)
     subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True, capture_output=True)
     share = root / "share"
-    expected = [root / "bin" / "savorlane", share / "applications" / "savorlane.desktop",
+    expected = [root / "bin" / "savorlane", root / "bin" / "libsavorlane_index.so", root / "bin" / "libsavorlane_media.so",
+                share / "applications" / "savorlane.desktop",
                 share / "metainfo" / f"{app_id}.metainfo.xml",
                 share / "icons" / "hicolor" / "scalable" / "apps" / "savorlane.svg"]
     for path in expected:
