@@ -15,6 +15,7 @@
 #include "screens/KTMainViewController.h"
 #include "server/KTServerDataManager.h"
 #include "core/KTDataManager.h"
+#include "search/KTSearchService.h"
 #include "platform/KTIdiom.h"
 
 #include <QGuiApplication>
@@ -50,12 +51,18 @@ int appSide(int argc, char **argv, int settleMs)
         std::fprintf(stderr, "bench_main_memory: the main menu did not show\n");
         return 1;
     }
+    // The app opens the search index once its first frame is on screen; so does this side.
+    const auto search = KTDataManager::searchService();
+    if (search)
+        search->open();
     menu->setSelectedIndexPath(KTIndexPath{0, KTMainMenuViewController::ClassLibrary});
     if (!QTest::qWaitFor([&] { return main->mode() == KTMainViewController::Library; }, 5000)) {
         std::fprintf(stderr, "bench_main_memory: the library did not show\n");
         return 1;
     }
     window.window()->grabWindow();
+    if (search)
+        search->waitForUpdates();
     QTest::qWait(settleMs);
     std::printf("library %lld recipes\nrss-kb %ld\n", static_cast<long long>(main->recipes().size()), residentKilobytes());
     return 0;
