@@ -98,7 +98,7 @@ void KTSearchService::open()
 
 KTSearchIndex *KTSearchService::engine(bool onQueue)
 {
-    std::call_once(engineLoaded, [this, onQueue] {
+    std::call_once(engineLoaded, [this] {
         const KTSearchIndexOpen openIndex = indexOpener();
         if (!openIndex)
             return;
@@ -114,15 +114,22 @@ KTSearchIndex *KTSearchService::engine(bool onQueue)
         };
         options.enqueue = [this](std::function<void()> block) { queue->async(std::move(block)); };
         index.reset(openIndex(options));
-        if (!index)
-            return;
-        // Opening may rebuild the whole index, which belongs on the queue with the updates.
-        if (onQueue)
-            index->openOrRebuild();
-        else
-            queue->async([this] { index->openOrRebuild(); });
     });
+    // Opening may rebuild the whole index: it belongs on the queue with the updates, and outside
+    // the load, which a search waits for.
+    if (onQueue)
+        openOnQueue();
+    else if (index && !openQueued.exchange(true))
+        queue->async([this] { openOnQueue(); });
     return index.get();
+}
+
+void KTSearchService::openOnQueue()
+{
+    if (!index || opened)
+        return;
+    opened = true;
+    index->openOrRebuild();
 }
 
 void KTSearchService::bulkUpdate(UpdateBlock block, Dispatcher finishQueue, KTDispatch::Block finish)

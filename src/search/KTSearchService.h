@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -74,11 +75,14 @@ private:
     // The engine, loaded by whichever of the queue or a search needs it first, and opened on
     // the queue; null when the module cannot be loaded.
     KTSearchIndex *engine(bool onQueue);
+    void openOnQueue();
 
     QString indexFolder;
     QString language;
     UpdateBlock rebuildBlock;
     std::once_flag engineLoaded;
     std::unique_ptr<KTSearchIndex> index;
+    std::atomic<bool> openQueued{false};
+    bool opened = false; // on the queue only
     std::unique_ptr<KTSerialQueue> queue;
 };
