@@ -77,8 +77,8 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     engine.setInitialProperties({{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}});
     const QUrl windowScene(KTStoryboard::kitSceneUrl(QStringLiteral("KTAppWindow")));
     // The window's scene starts compiling on the engine's loader thread while this thread loads
-    // the text faces, the largest part of the first scene's texts; the load then waits only for
-    // what is left of the compile.
+    // and shapes the text faces, the largest part of the first scene's texts; the load then
+    // waits only for what is left of the compile.
     const auto compiling = std::make_unique<QQmlComponent>(&engine, windowScene, QQmlComponent::Asynchronous);
     KTTheme::loadFaces(idiom);
     engine.load(windowScene);

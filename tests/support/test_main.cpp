@@ -48,9 +48,10 @@ quint16 reserveClosedPort(int &socketOut)
 }
 
 // With no bus address, libdbus looks for "bus" in the runtime folder and, failing that, forks
-// dbus-launch for the X display. That fork can hang in the child under AddressSanitizer when
-// another thread holds its allocator's lock, and the app then waits for the bus for ever. A
-// socket that nothing listens on stands for "no bus": connecting to it is refused at once.
+// dbus-launch for the X display and reads the child's output until it ends. Forked while other
+// threads are busy, under AddressSanitizer, that child can stay stuck before its exec, and the
+// app then waits for the bus for ever. A socket that nothing listens on stands for "no bus":
+// connecting to it is refused at once, and nothing is forked.
 void placeRefusingBusSocket(const QByteArray &runtimeFolder)
 {
     const QByteArray path = runtimeFolder + "/bus";
