@@ -79,7 +79,7 @@ bool KTApplicationShell::launch(KTIdiom idiom)
     // The window's scene starts compiling on the engine's loader thread while this thread loads
     // and shapes the text faces, the largest part of the first scene's texts; the load then
     // waits only for what is left of the compile.
-    const auto compiling = std::make_unique<QQmlComponent>(&engine, windowScene, QQmlComponent::Asynchronous);
+    const QQmlComponent compiling(&engine, windowScene, QQmlComponent::Asynchronous);
     KTTheme::loadFaces(idiom);
     engine.load(windowScene);
     mainWindow = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

@@ -115,10 +115,7 @@ KTLuceneIndex::KTLuceneIndex(Options given)
 {
 }
 
-KTLuceneIndex::~KTLuceneIndex()
-{
-    current.reset();
-}
+KTLuceneIndex::~KTLuceneIndex() = default;
 
 void KTLuceneIndex::openOrRebuild()
 {

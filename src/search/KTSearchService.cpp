@@ -38,6 +38,17 @@ KTSearchIndexOpen indexOpener()
     }();
     return opener;
 }
+
+// An update block as the engine takes it; the block must outlive the call it is given to.
+KTSearchIndex::Fill asFill(const KTSearchService::UpdateBlock &block)
+{
+    return [&block](KTIndexWriter &writer) {
+        if (!block)
+            return;
+        KTSearchUpdate update(writer);
+        block(update);
+    };
+}
 }
 
 void KTSearchUpdate::removeFromIndex(const QString &type, const QString &identifier)
@@ -106,12 +117,7 @@ KTSearchIndex *KTSearchService::engine(bool onQueue)
         options.folder = indexFolder;
         options.language = language;
         options.stopWords = KTSearchLanguage::stopWords(language);
-        options.rebuild = [this](KTIndexWriter &writer) {
-            if (!rebuildBlock)
-                return;
-            KTSearchUpdate update(writer);
-            rebuildBlock(update);
-        };
+        options.rebuild = asFill(rebuildBlock);
         options.enqueue = [this](std::function<void()> block) { queue->async(std::move(block)); };
         index.reset(openIndex(options));
     });
@@ -135,12 +141,8 @@ void KTSearchService::openOnQueue()
 void KTSearchService::bulkUpdate(UpdateBlock block, Dispatcher finishQueue, KTDispatch::Block finish)
 {
     queue->async([this, block = std::move(block), finishQueue = std::move(finishQueue), finish = std::move(finish)] {
-        if (KTSearchIndex *opened = engine(true)) {
-            opened->update([&block](KTIndexWriter &writer) {
-                KTSearchUpdate update(writer);
-                block(update);
-            });
-        }
+        if (KTSearchIndex *loaded = engine(true))
+            loaded->update(asFill(block));
         if (finish && finishQueue)
             finishQueue(finish);
     });
@@ -154,8 +156,8 @@ void KTSearchService::waitForUpdates()
 QStringList KTSearchService::search(const QString &format, const QStringList &arguments, const QString &sortField,
                                     bool ascending)
 {
-    KTSearchIndex *opened = engine(false);
-    return opened ? opened->search(format, arguments, sortField, ascending) : QStringList();
+    KTSearchIndex *loaded = engine(false);
+    return loaded ? loaded->search(format, arguments, sortField, ascending) : QStringList();
 }
 
 void KTSearchService::waitForEveryUpdate()
